@@ -1,0 +1,41 @@
+#include "app/QtPrompter.h"
+
+#include <QMessageBox>
+
+PromptAnswer QtPrompter::show(const QString& text, const QString& caption, unsigned flags,
+                              const QString& details) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    switch (flags & 0xF0) {
+    case MsgFlags::IconError:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgFlags::IconWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgFlags::IconInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgFlags::IconQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    default:
+        break;
+    }
+    if (flags & MsgFlags::TopMost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if ((flags & 0xF) == MsgFlags::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int result = box.exec();
+    if (result == QMessageBox::Yes)
+        return PromptAnswer::Yes;
+    if (result == QMessageBox::No)
+        return PromptAnswer::No;
+    return PromptAnswer::Ok;
+}

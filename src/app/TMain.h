@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "app/AppState.h"
+
+class Prompter;
+class TDataModule1;
+class InvoiceForm;
+class QAction;
+class QLabel;
+class QTimer;
+class QToolButton;
+class QTextBrowser;
+class TAbout;
+class TAdminMan;
+class TBackup;
+class TGenLibrary;
+
+// The main window: tool bar, menu, navigation pane, the invoice form and the status bar. Its handlers switch
+// the invoice kind and hand the work to the areas that do it. Each area defines its own handlers in a file
+// of its own (src/<area>/TMain<Area>.cpp), so this class is the one meeting point.
+class TMain : public QMainWindow {
+    Q_OBJECT
+public:
+    TMain(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* parent = nullptr);
+    ~TMain() override;
+
+    AppState& state() { return state_; }
+    TDataModule1& data() { return data_; }
+    Prompter& prompter() { return prompter_; }
+    InvoiceForm* form() { return form_; }
+
+    // Runs the navigation command carried by an address (the text after its first "@").
+    void navigate(const QString& address);
+
+    // Tool-bar buttons, left to right.
+    QToolButton* SpeedButton10 = nullptr; // 用户
+    QToolButton* SpeedButton2 = nullptr;  // 签到
+    QToolButton* SpeedButton1 = nullptr;  // 发票库
+    QToolButton* SpeedButton4 = nullptr;  // 新建
+    QToolButton* SpeedButton15 = nullptr; // 保存
+    QToolButton* SpeedButton20 = nullptr; // 修改
+    QToolButton* SpeedButton6 = nullptr;  // 打印
+    QToolButton* SpeedButton3 = nullptr;  // 数据库
+    QToolButton* SpeedButton19 = nullptr; // 说明
+    QToolButton* SpeedButton12 = nullptr; // 关于
+    QToolButton* SpeedButton11 = nullptr; // 退出
+    QTextBrowser* MainBrower = nullptr;
+    QLabel* statusPanels[6] = {};
+    QTimer* Timer1 = nullptr;
+
+    // The windows opened from here, created once on first use and kept for the life of the main window.
+    TAdminMan* AdminMan = nullptr;
+    TGenLibrary* GenLibrary = nullptr;
+    TBackup* Backup = nullptr;
+    TAbout* About = nullptr;
+
+public slots:
+    // Application core (src/app).
+    void InitialiseMainWindow();
+    void Timer1Timer();
+    void SpeedButton19Click(); // 说明
+    void SpeedButton12Click(); // 关于
+    void SwitchKind(const QString& kindCode);
+
+    // Invoice entry (src/invoice/TMainEntry.cpp).
+    void SpeedButton4Click(); // New
+    // Runs the layout routine of CurrentKind alone (start-up).
+    void LayoutCurrentKind();
+
+    // Invoice storage (src/storage/TMainStorage.cpp).
+    void SpeedButton15Click(); // Save
+    void SpeedButton20Click(); // Modify
+    void cxButton5Click();     // Find the invoice numbered in AdvEdit1
+    void AdvEdit3Exit();       // duplicate check on leaving the number box
+
+    // Printing (src/print/TMainPrint.cpp).
+    void SpeedButton6Click(); // Print
+
+    // Library (src/library/TMainLibrary.cpp).
+    void SpeedButton1Click(); // show the invoice library
+
+    // Administration (src/admin/TMainAdmin.cpp).
+    void SpeedButton10Click(); // show operator management
+    void SpeedButton3Click();  // a new backup window on its design page
+    // Shows the shared backup window with the page of the given index (0: backup, 1: restore, 2: compaction).
+    void ShowBackupPage(int page);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    AppState& state_;
+    TDataModule1& data_;
+    Prompter& prompter_;
+    InvoiceForm* form_ = nullptr;
+    bool initialised_ = false;
+};

@@ -1,0 +1,143 @@
+#include "data/Database.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QAtomicInt connectionCounter;
+
+QString errorText(const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (text.isEmpty())
+        return driver;
+    if (!driver.isEmpty() && !text.contains(driver))
+        text = driver + u": "_s + text;
+    return text;
+}
+} // namespace
+
+TDataModule1::TDataModule1() : name_(u"ADOCon-%1"_s.arg(connectionCounter.fetchAndAddOrdered(1))) {}
+
+TDataModule1::~TDataModule1() {
+    close();
+    db_ = QSqlDatabase();
+    if (QSqlDatabase::contains(name_))
+        QSqlDatabase::removeDatabase(name_);
+}
+
+QString TDataModule1::resolveFile(const QString& dataSource, const QString& appDir) {
+    QString file = dataSource;
+    file.replace(u'\\', u'/');
+    if (QFileInfo(file).isRelative())
+        file = QDir(appDir).filePath(file);
+    return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+}
+
+bool TDataModule1::open(const QString& connectionString, const QString& appDir, QString* error) {
+    close();
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QString parseError;
+    if (!ConnectionSpec::parse(connectionString, spec_, parseError))
+        return fail(parseError);
+
+    db_ = QSqlDatabase();
+    if (QSqlDatabase::contains(name_))
+        QSqlDatabase::removeDatabase(name_);
+    sqliteFile_.clear();
+    if (spec_.provider == ConnectionSpec::Provider::SQLite) {
+        sqliteFile_ = resolveFile(spec_.dataSource, appDir);
+        if (!QFileInfo(sqliteFile_).isFile())
+            return fail(u"数据库文件不存在：%1"_s.arg(QDir::toNativeSeparators(sqliteFile_)));
+        db_ = QSqlDatabase::addDatabase(u"QSQLITE"_s, name_);
+        db_.setDatabaseName(sqliteFile_);
+        // Another desk or a backup may hold the file for a moment: wait instead of failing at once.
+        db_.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
+    } else {
+        db_ = QSqlDatabase::addDatabase(u"QPSQL"_s, name_);
+        db_.setHostName(spec_.dataSource);
+        if (spec_.port > 0)
+            db_.setPort(spec_.port);
+        db_.setDatabaseName(spec_.database);
+        db_.setUserName(spec_.user);
+        db_.setPassword(spec_.password);
+        db_.setConnectOptions(u"connect_timeout=5"_s);
+    }
+    if (!db_.isValid())
+        return fail(u"数据库驱动不可用：%1"_s.arg(db_.driverName()));
+    if (!db_.open()) {
+        const QString cause = errorText(db_.lastError());
+        db_.close();
+        return fail(cause.isEmpty() ? u"无法打开数据库"_s : cause);
+    }
+    if (spec_.provider == ConnectionSpec::Provider::SQLite) {
+        // A file that is not a database opens without complaint; the first read tells.
+        QSqlQuery probe(db_);
+        if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
+            const QString cause = errorText(probe.lastError());
+            db_.close();
+            return fail(cause);
+        }
+    }
+    return true;
+}
+
+void TDataModule1::close() {
+    if (db_.isOpen())
+        db_.close();
+}
+
+bool TDataModule1::isOpen() const {
+    return db_.isOpen();
+}
+
+QSqlQuery TDataModule1::run(const QString& sql, const QVariantList& values) {
+    if (!db_.isOpen())
+        throw DbError(u"数据库未连接"_s);
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    if (values.isEmpty()) {
+        // Nothing to bind: run it directly (PostgreSQL cannot prepare statements such as CREATE DATABASE).
+        if (!query.exec(sql))
+            throw DbError(errorText(query.lastError()));
+        return query;
+    }
+    if (!query.prepare(sql))
+        throw DbError(errorText(query.lastError()));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw DbError(errorText(query.lastError()));
+    return query;
+}
+
+QVariant TDataModule1::scalar(const QString& sql, const QVariantList& values) {
+    QSqlQuery query = run(sql, values);
+    if (!query.next())
+        return {};
+    return query.value(0);
+}
+
+DbTransaction::DbTransaction(TDataModule1& db) : db_(db) {
+    if (!db_.ADOCon().transaction())
+        throw DbError(errorText(db_.ADOCon().lastError()));
+}
+
+DbTransaction::~DbTransaction() {
+    if (!done_)
+        db_.ADOCon().rollback();
+}
+
+void DbTransaction::commit() {
+    if (!db_.ADOCon().commit())
+        throw DbError(errorText(db_.ADOCon().lastError()));
+    done_ = true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <stdexcept>
+
+#include "data/ConnectionString.h"
+
+// A failed database operation. message() is the database's own text.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The data module: the one connection of the process (ADOCon) and the few operations everything else uses.
+// Every value goes into a statement as a bound parameter; table and column names come only from the kinds
+// table and the schema, never from input.
+class TDataModule1 {
+public:
+    TDataModule1();
+    ~TDataModule1();
+    TDataModule1(const TDataModule1&) = delete;
+    TDataModule1& operator=(const TDataModule1&) = delete;
+
+    // Opens ADOCon for connectionString; a relative SQLite file is taken relative to appDir. A missing
+    // SQLite file is an error (an empty database is never created). On failure returns false and sets
+    // error to a text that holds the cause (the database's own message where there is one).
+    bool open(const QString& connectionString, const QString& appDir, QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+
+    QSqlDatabase& ADOCon() { return db_; }
+    ConnectionSpec::Provider provider() const { return spec_.provider; }
+    bool isSQLite() const { return spec_.provider == ConnectionSpec::Provider::SQLite; }
+    // The SQLite file in use (absolute), empty for a server.
+    QString sqliteFile() const { return sqliteFile_; }
+
+    // Prepares sql, binds values in order to its '?' placeholders, runs it. Throws DbError on failure.
+    QSqlQuery run(const QString& sql, const QVariantList& values = {});
+    // The first column of the first row, or an invalid QVariant for an empty result.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+    // Resolves a SQLite file name of a connection string against the program's directory.
+    static QString resolveFile(const QString& dataSource, const QString& appDir);
+
+private:
+    QString name_;
+    QSqlDatabase db_;
+    ConnectionSpec spec_;
+    QString sqliteFile_;
+};
+
+// Rolls back unless commit() was called. Throws DbError when the transaction cannot start or commit.
+class DbTransaction {
+public:
+    explicit DbTransaction(TDataModule1& db);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction&) = delete;
+    DbTransaction& operator=(const DbTransaction&) = delete;
+    void commit();
+
+private:
+    TDataModule1& db_;
+    bool done_ = false;
+};
+
+// Dates travel as this text in both databases (SQLite stores it as is; PostgreSQL reads it as a timestamp),
+// so range comparisons on SQLite are plain text comparisons in the right order.
+inline const QString SqlDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TDataModule1;
+
+// Creates the operators table Admin and the five invoice tables, with the first administrator.
+namespace Schema {
+
+// The six tables the program needs, Admin first.
+QStringList tableNames();
+// Names of those tables that exist in the open database (compared without regard to case).
+QStringList existingTables(TDataModule1& db);
+
+// Creates every table and the first administrator in one transaction. Refuses (returns false with error)
+// when any of the tables exists already; touches nothing then.
+bool create(TDataModule1& db, const QString& adminName, const QString& adminPassword, QString& error);
+
+// Creates a new SQLite file at path holding the schema; refuses an existing file.
+bool createSQLiteFile(const QString& path, const QString& adminName, const QString& adminPassword,
+                      QString& error);
+
+} // namespace Schema

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QWidget>
+
+#include "invoice/InvoiceGrid.h"
+#include "invoice/InvoiceHeader.h"
+
+class QDateTimeEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class InvoiceGridModel;
+
+// The invoice area of the main window: the header panel EditPan above the invoice grid InVoiceTable, with
+// the notice label over the grid. The controls keep their designer names so the main window's handlers read
+// like the forms they replace.
+class InvoiceForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit InvoiceForm(QWidget* parent = nullptr);
+    ~InvoiceForm() override;
+
+    // The grid's plain model. After changing it from outside, call gridChanged() so the view follows.
+    InvoiceGrid& grid() { return grid_; }
+    const InvoiceGrid& grid() const { return grid_; }
+    void gridChanged();
+
+    // The stored header fields as they stand (AdvEdit3..6, cxDateEdit1).
+    InvoiceHeader header() const;
+
+    // Header panel (places as designed, inside EditPan).
+    QFrame* EditPan = nullptr;
+    QLabel* Label1 = nullptr;             // "发票号码：" over the number to find
+    QLabel* Label2 = nullptr;             // "开票日期："
+    QLabel* Label3 = nullptr;             // "发票号码："
+    QLabel* Label9 = nullptr;             // counter-party caption, per kind
+    QLabel* Label6 = nullptr;             // "客户名称："
+    QLabel* Label8 = nullptr;             // "客户编码："
+    QLabel* Label4 = nullptr;             // "其它内容："
+    QLineEdit* AdvEdit1 = nullptr;        // number of the invoice to find
+    QPushButton* cxButton5 = nullptr;     // the find button
+    QDateTimeEdit* cxDateEdit1 = nullptr; // invoice date
+    QLineEdit* AdvEdit3 = nullptr;        // invoice number being entered
+    QLineEdit* AdvEdit4 = nullptr;        // counter-party
+    QLineEdit* AdvEdit5 = nullptr;        // customer name
+    QLineEdit* AdvEdit6 = nullptr;        // customer code
+    QLineEdit* AdvEdit7 = nullptr;        // other content, never stored
+
+    QTableView* InVoiceTable = nullptr;
+    QLabel* Label10 = nullptr; // the notice under the invoice lines
+
+signals:
+    // The number box lost the focus (the main window checks the number against the stored ones).
+    void numberBoxLeft();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    InvoiceGrid grid_;
+    InvoiceGridModel* model_ = nullptr;
+};

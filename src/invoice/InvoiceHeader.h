@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include "invoice/Kinds.h"
+
+// The stored fields of the main window's header panel.
+struct InvoiceHeader {
+    QString number;       // AdvEdit3
+    QString party;        // AdvEdit4 (not stored for FP05)
+    QString customerName; // AdvEdit5
+    QString customerCode; // AdvEdit6
+    QDateTime date;       // cxDateEdit1
+
+    QString field(HeaderField f) const {
+        switch (f) {
+        case HeaderField::Number:
+            return number;
+        case HeaderField::Party:
+            return party;
+        case HeaderField::CustomerName:
+            return customerName;
+        case HeaderField::CustomerCode:
+            return customerCode;
+        case HeaderField::Date:
+            return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        return {};
+    }
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Every per-kind fact lives in the one table of kinds() below; routines read it and repeat no per-kind
+// number.
+
+enum class InvoiceKind { Rental, Construction, RealEstateTransfer, ServiceTrade, IntangibleAssets };
+
+// How a column's value travels between the grid's text and the database.
+enum class ValueType { Text, Integer, Currency, DateTime };
+
+// A grid cell address (column, row), both from 0.
+struct CellRef {
+    int col = 0;
+    int row = 0;
+    bool operator==(const CellRef&) const = default;
+};
+
+// The header boxes of the main window whose values are stored.
+enum class HeaderField { Number, Party, CustomerName, CustomerCode, Date };
+
+struct Column {
+    enum class Source { Header, Cell, LineCell };
+    QString name;
+    ValueType type = ValueType::Text;
+    Source source = Source::Cell;
+    HeaderField field = HeaderField::Number; // Source::Header
+    CellRef cell; // Source::Cell: that cell; Source::LineCell: cell.col of the line row
+};
+
+// Which line rows of the grid become rows of the table.
+enum class LineStorage {
+    FilledLines,      // each line row whose column 0 is not empty
+    AllLinesIfHeader, // every line row, provided every cell of requiredCells is not empty; otherwise none
+};
+
+struct Kind {
+    InvoiceKind id;
+    QString code;         // FP01 .. FP05
+    QString name;         // menu item and library list text
+    QString table;        // database table
+    QString title;        // printed title
+    QString commandWord;  // navigation command word
+    QString partyCaption; // caption of the counter-party label
+    std::vector<int> lineRows;
+    LineStorage storage = LineStorage::FilledLines;
+    std::vector<CellRef> requiredCells; // LineStorage::AllLinesIfHeader
+    std::vector<Column> columns;        // after ID, in the order a save writes them
+    CellRef totalCell;                  // invoice total (金额合计)
+    CellRef capitalsCell;               // total in capitals (金额大写)
+
+    const Column* column(const QString& name) const;
+    bool storesParty() const; // FP05 has no counter-party column
+};
+
+// The five kinds in the order FP01 .. FP05 (menu order, library list order, dispatch order).
+const std::vector<Kind>& kinds();
+const Kind* kindByCode(const QString& code);
+const Kind* kindByTable(const QString& table);
+const Kind& kindOf(InvoiceKind id);
+
+// The operators table and its columns, in table order.
+inline const QString AdminTable = QStringLiteral("Admin");

@@ -1,0 +1,106 @@
+#include "invoice/ValueTypes.h"
+
+#include "data/Database.h"
+#include "invoice/Money.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ValueTypes {
+
+namespace {
+const QDateTime ZeroDate(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QDate parseShortDate(const QString& text) {
+    // Accept one-digit months and days as well ("2009-1-5").
+    const QStringList parts = text.trimmed().split(u'-');
+    if (parts.size() != 3)
+        return {};
+    bool okY = false, okM = false, okD = false;
+    const int y = parts[0].toInt(&okY), m = parts[1].toInt(&okM), d = parts[2].toInt(&okD);
+    if (!okY || !okM || !okD || parts[0].size() != 4)
+        return {};
+    return QDate(y, m, d);
+}
+
+bool toSqlValue(ValueType type, const QString& text, QVariant& value, QString& error) {
+    switch (type) {
+    case ValueType::Text:
+        value = text;
+        return true;
+    case ValueType::Integer: {
+        bool ok = false;
+        const int number = text.trimmed().toInt(&ok);
+        if (!ok) {
+            error = u"“%1”不是有效的整数"_s.arg(text);
+            return false;
+        }
+        value = number;
+        return true;
+    }
+    case ValueType::Currency: {
+        const auto money = Money::parse(text);
+        if (!money) {
+            error = u"“%1”不是有效的金额"_s.arg(text);
+            return false;
+        }
+        value = money->toSqlText();
+        return true;
+    }
+    case ValueType::DateTime: {
+        const QDate date = parseShortDate(text);
+        if (!date.isValid()) {
+            error = u"“%1”不是有效的日期"_s.arg(text);
+            return false;
+        }
+        value = QDateTime(date, QTime(0, 0)).toString(SqlDateTimeFormat);
+        return true;
+    }
+    }
+    return false;
+}
+
+QVariant toSqlValue(const QDateTime& when) {
+    return when.toString(SqlDateTimeFormat);
+}
+
+QDateTime toDateTime(const QVariant& stored) {
+    if (stored.isNull() || !stored.isValid())
+        return ZeroDate;
+    if (stored.typeId() == QMetaType::QDateTime)
+        return stored.toDateTime();
+    if (stored.typeId() == QMetaType::QDate)
+        return QDateTime(stored.toDate(), QTime(0, 0));
+    const QString text = stored.toString().trimmed();
+    for (const QString& format : {SqlDateTimeFormat, u"yyyy-MM-ddTHH:mm:ss"_s, u"yyyy-MM-dd HH:mm:ss.zzz"_s,
+                                  u"yyyy-MM-ddTHH:mm:ss.zzz"_s, ShortDateFormat}) {
+        const QDateTime parsed = QDateTime::fromString(text, format);
+        if (parsed.isValid())
+            return parsed;
+    }
+    return ZeroDate;
+}
+
+QString toText(ValueType type, const QVariant& stored) {
+    switch (type) {
+    case ValueType::Text:
+        return stored.isNull() ? QString() : stored.toString();
+    case ValueType::Integer:
+        return stored.isNull() ? u"0"_s : QString::number(stored.toLongLong());
+    case ValueType::Currency: {
+        if (stored.isNull())
+            return u"0"_s;
+        std::optional<Money> money;
+        if (stored.typeId() == QMetaType::Double)
+            money = Money::fromDouble(stored.toDouble());
+        else
+            money = Money::parse(stored.toString());
+        return money ? money->toText() : stored.toString();
+    }
+    case ValueType::DateTime:
+        return toDateTime(stored).toString(ShortDateFormat);
+    }
+    return {};
+}
+
+} // namespace ValueTypes

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include "invoice/Kinds.h"
+
+// Conversions between a cell's (or header box's) text and a column's value, one rule per value type.
+namespace ValueTypes {
+
+// The fixed date formats of the program (its "short date" and "long time").
+inline const QString ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+inline const QString LongTimeFormat = QStringLiteral("HH:mm:ss");
+
+// The value to bind for text of a column of the given type: a QString for text, an int for integer,
+// a four-decimal text for currency, a "yyyy-MM-dd HH:mm:ss" text for date-time. Returns false and sets
+// error when the text cannot be taken ("12.5" for an integer column, say).
+bool toSqlValue(ValueType type, const QString& text, QVariant& value, QString& error);
+// The same for a date-time from the date editor.
+QVariant toSqlValue(const QDateTime& when);
+
+// The text a stored value reads back as: a null gives "", "0", "0" or the zero date (1899-12-30).
+QString toText(ValueType type, const QVariant& stored);
+
+// A stored date-time (QDateTime from PostgreSQL, text from SQLite); null gives 1899-12-30 00:00.
+QDateTime toDateTime(const QVariant& stored);
+// Parses a date cell's text in the short date format (yyyy-MM-dd); invalid for other text.
+QDate parseShortDate(const QString& text);
+
+} // namespace ValueTypes

@@ -1,0 +1,163 @@
+// The data layer: connection strings, opening the connection and its failures, the schema.
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "data/ConnectionString.h"
+#include "data/Database.h"
+#include "data/Gbk.h"
+#include "data/Schema.h"
+#include "support/TestDb.h"
+
+using namespace Qt::StringLiterals;
+
+class TestData : public QObject {
+    Q_OBJECT
+private slots:
+    void parseConnection_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("roundTrip"); // toString() of the parsed spec, or a part of the error
+        QTest::newRow("sqlite") << u"Provider=SQLite;Data Source=data/BKdata.mdb"_s << true
+                                << u"Provider=SQLite;Data Source=data/BKdata.mdb"_s;
+        QTest::newRow("keys any case, blanks") << u" provider = sqlite ; DATA SOURCE = x.db ;"_s << true
+                                               << u"Provider=SQLite;Data Source=x.db"_s;
+        QTest::newRow("postgres")
+            << u"Provider=PostgreSQL;Data Source=127.0.0.1;Port=5433;Initial Catalog=tax;User ID=tax;Password=p"_s
+            << true
+            << u"Provider=PostgreSQL;Data Source=127.0.0.1;Port=5433;Initial Catalog=tax;User ID=tax;Password=p"_s;
+        QTest::newRow("quoted password")
+            << u"Provider=PostgreSQL;Data Source=h;Initial Catalog=d;Password=\"a;b=\"\"c\"\"\""_s << true
+            << u"Provider=PostgreSQL;Data Source=h;Initial Catalog=d;Password=\"a;b=\"\"c\"\"\""_s;
+        QTest::newRow("unknown provider") << u"Provider=SQLOLEDB;Data Source=x"_s << false << u"SQLOLEDB"_s;
+        QTest::newRow("no provider") << u"Data Source=x"_s << false << u"Provider"_s;
+        QTest::newRow("no file") << u"Provider=SQLite"_s << false << u"Data Source"_s;
+        QTest::newRow("pg without database")
+            << u"Provider=PostgreSQL;Data Source=h"_s << false << u"Initial Catalog"_s;
+        QTest::newRow("bad port") << u"Provider=PostgreSQL;Data Source=h;Port=x;Initial Catalog=d"_s << false
+                                  << u"x"_s;
+        QTest::newRow("part without =") << u"Provider=SQLite;junk"_s << false << u"junk"_s;
+        QTest::newRow("open quote") << u"Provider=SQLite;Data Source=\"abc"_s << false << u"Data Source"_s;
+    }
+    void parseConnection() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QString, roundTrip);
+        ConnectionSpec spec;
+        QString error;
+        QCOMPARE(ConnectionSpec::parse(text, spec, error), ok);
+        if (ok) {
+            QCOMPARE(spec.toString(), roundTrip);
+            ConnectionSpec again;
+            QVERIFY(ConnectionSpec::parse(spec.toString(), again, error));
+            QCOMPARE(again, spec);
+        } else {
+            QVERIFY2(error.contains(roundTrip), qPrintable(error));
+        }
+    }
+
+    void openFailures_data() {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("unknown provider") << u"Provider=Jet;Data Source=x.mdb"_s << u"Jet"_s;
+        QTest::newRow("missing sqlite file")
+            << u"Provider=SQLite;Data Source=data/none.mdb"_s << u"none.mdb"_s;
+        QTest::newRow("unreachable server")
+            << u"Provider=PostgreSQL;Data Source=127.0.0.1;Port=1;Initial Catalog=x;User ID=u"_s
+            << u"127.0.0.1"_s;
+    }
+    void openFailures() {
+        QFETCH(QString, connection);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        TDataModule1 db;
+        QString error;
+        QVERIFY(!db.open(connection, dir.path(), &error));
+        QVERIFY2(error.contains(cause), qPrintable(error));
+        QVERIFY(!db.isOpen());
+        QVERIFY(!QFile::exists(dir.filePath(u"data/none.mdb"_s))); // never created silently
+    }
+
+    void notADatabase() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"x.mdb"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        TDataModule1 db;
+        QString error;
+        QVERIFY(!db.open(u"Provider=SQLite;Data Source=x.mdb"_s, dir.path(), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void refusedPassword() {
+        ConnectionSpec spec;
+        QString error;
+        QVERIFY2(ConnectionSpec::parse(qEnvironmentVariable("TAX_TEST_PG"), spec, error),
+                 "TAX_TEST_PG not set");
+        spec.password = u"certainly-wrong"_s;
+        spec.user = u"no_such_user"_s;
+        TDataModule1 db;
+        QVERIFY(!db.open(spec.toString(), QString(), &error));
+        QVERIFY2(error.contains(u"no_such_user"_s) || error.contains(u"password"_s), qPrintable(error));
+    }
+
+    void schema_data() { addProviderRows(); }
+    void schema() {
+        QFETCH(QString, provider);
+        QTemporaryDir dir;
+        QString error;
+        const QString connection = TestDb::fresh(provider, dir.path(), error);
+        QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        TDataModule1 db;
+        QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
+        QCOMPARE(Schema::existingTables(db), Schema::tableNames());
+        // ID and 发票号码 lead every invoice table.
+        QSqlQuery query = db.run(u"SELECT * FROM TaxJzy"_s);
+        QCOMPARE(query.record().fieldName(0).toUpper(), u"ID"_s);
+        QCOMPARE(query.record().fieldName(1), u"发票号码"_s);
+        QCOMPARE(db.scalar(u"SELECT 管理员 FROM Admin WHERE 用户名 = ?"_s, {TestDb::AdminName}).toString(),
+                 u"是"_s);
+        // A second run touches nothing.
+        QVERIFY(!Schema::create(db, u"x"_s, u"y"_s, error));
+        QVERIFY(error.contains(u"Admin"_s));
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM Admin"_s).toInt(), 1);
+    }
+
+    void boundValuesAreLiteral_data() { addProviderRows(); }
+    void boundValuesAreLiteral() {
+        QFETCH(QString, provider);
+        QTemporaryDir dir;
+        QString error;
+        const QString connection = TestDb::fresh(provider, dir.path(), error);
+        QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        TDataModule1 db;
+        QVERIFY(db.open(connection, dir.path(), &error));
+        const QString evil = u"x'); DELETE FROM Admin; --"_s;
+        db.run(u"INSERT INTO Admin (用户名) VALUES (?)"_s, {evil});
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM Admin"_s).toInt(), 2);
+        QCOMPARE(db.scalar(u"SELECT 用户名 FROM Admin WHERE 用户名 = ?"_s, {evil}).toString(), evil);
+        try {
+            db.run(u"SELECT nonsense FROM Admin"_s);
+            QFAIL("a bad statement must throw");
+        } catch (const DbError& e) {
+            QVERIFY(e.message().contains(u"nonsense"_s));
+        }
+        {
+            DbTransaction transaction(db);
+            db.run(u"DELETE FROM Admin"_s);
+        } // not committed: rolled back
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM Admin"_s).toInt(), 2);
+    }
+
+    void gbkLengths() {
+        QCOMPARE(Gbk::byteLength(u"发票12"_s), 6);
+        QVERIFY(Gbk::encodable(u"发票"_s));
+        QVERIFY(!Gbk::encodable(u"😀"_s));
+        QCOMPARE(Gbk::byteLength(u"😀"_s), 4);
+        QCOMPARE(Gbk::decode(Gbk::encode(u"地方税务局"_s)), u"地方税务局"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestData)
+#include "tst_data.moc"

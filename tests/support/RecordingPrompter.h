@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "app/Prompter.h"
+
+// Records every prompt instead of showing it; answers questions from a queue (default: Yes).
+class RecordingPrompter : public Prompter {
+public:
+    struct Prompt {
+        QString text;
+        QString caption;
+        unsigned flags;
+        QString details;
+    };
+    PromptAnswer show(const QString& text, const QString& caption, unsigned flags,
+                      const QString& details = {}) override {
+        prompts.append({text, caption, flags, details});
+        if ((flags & 0xF) == MsgFlags::YesNo)
+            return answers.isEmpty() ? PromptAnswer::Yes : answers.takeFirst();
+        return PromptAnswer::Ok;
+    }
+    QString lastText() const { return prompts.isEmpty() ? QString() : prompts.last().text; }
+    QStringList texts() const {
+        QStringList all;
+        for (const Prompt& p : prompts)
+            all << p.text;
+        return all;
+    }
+
+    QList<Prompt> prompts;
+    QList<PromptAnswer> answers;
+};

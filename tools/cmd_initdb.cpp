@@ -1,0 +1,61 @@
+// initdb CONNECTION: creates the tables and the first administrator.
+#include "ToolCommand.h"
+
+#include <QFileInfo>
+
+#include "data/ConnectionString.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int initdb(QStringList args) {
+    const QString dir = ToolIo::takeDir(args);
+    bool ok = true;
+    QString adminName = ToolIo::takeOption(args, u"--admin"_s, &ok);
+    QString password = ToolIo::takeOption(args, u"--password"_s, &ok);
+    if (!ok || args.size() != 1) {
+        ToolIo::err(
+            u"usage: taxinvoice-tool initdb CONNECTION [--admin NAME] [--password PASSWORD] [--dir DIR]"_s);
+        return 2;
+    }
+    if (adminName.isEmpty())
+        adminName = u"admin"_s;
+    if (password.isEmpty())
+        password = u"tibsolme"_s; // the login window's default password
+    ConnectionSpec spec;
+    QString error;
+    if (!ConnectionSpec::parse(args.first(), spec, error)) {
+        ToolIo::err(error);
+        return 1;
+    }
+    if (spec.provider == ConnectionSpec::Provider::SQLite) {
+        const QString file = TDataModule1::resolveFile(spec.dataSource, dir);
+        if (!Schema::createSQLiteFile(file, adminName, password, error)) {
+            ToolIo::err(error);
+            return 1;
+        }
+        ToolIo::out(u"created %1"_s.arg(file));
+        return 0;
+    }
+    TDataModule1 db;
+    if (!db.open(args.first(), dir, &error)) {
+        ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
+        return 1;
+    }
+    if (!Schema::create(db, adminName, password, error)) {
+        ToolIo::err(error);
+        return 1;
+    }
+    ToolIo::out(u"created the tables in %1"_s.arg(spec.database));
+    return 0;
+}
+
+const bool registered = registerToolCommand(
+    {u"initdb"_s,
+     u"initdb CONNECTION [--admin NAME] [--password PW]   create the tables and the first administrator"_s,
+     initdb});
+
+} // namespace

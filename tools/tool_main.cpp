@@ -1,0 +1,77 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <map>
+
+#include "ToolCommand.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+std::map<QString, ToolCommand>& registry() {
+    static std::map<QString, ToolCommand> commands;
+    return commands;
+}
+} // namespace
+
+bool registerToolCommand(ToolCommand command) {
+    const QString name = command.name;
+    registry().emplace(name, std::move(command));
+    return true;
+}
+
+namespace ToolIo {
+void out(const QString& line) {
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+void err(const QString& line) {
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+}
+QString takeOption(QStringList& args, const QString& name, bool* ok) {
+    if (ok)
+        *ok = true;
+    const qsizetype at = args.indexOf(name);
+    if (at < 0)
+        return {};
+    if (at + 1 >= args.size()) {
+        if (ok)
+            *ok = false;
+        args.removeAt(at);
+        return {};
+    }
+    const QString value = args.at(at + 1);
+    args.remove(at, 2);
+    return value;
+}
+QString takeDir(QStringList& args) {
+    const QString dir = takeOption(args, u"--dir"_s);
+    return QDir(dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir).absolutePath() + u'/';
+}
+} // namespace ToolIo
+
+int main(int argc, char* argv[]) {
+    // A GUI application object (on the offscreen platform unless told otherwise) so that rendering pages and
+    // measuring fonts work without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == u"--help"_s || args.first() == u"-h"_s) {
+        ToolIo::out(u"usage: taxinvoice-tool COMMAND [ARGUMENTS]"_s);
+        for (const auto& [name, command] : registry())
+            ToolIo::out(u"  "_s + command.usage);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    const auto found = registry().find(name);
+    if (found == registry().end()) {
+        ToolIo::err(u"unknown command: %1 (taxinvoice-tool --help lists the commands)"_s.arg(name));
+        return 2;
+    }
+    return found->second.run(args);
+}
