@@ -25,4 +25,7 @@ QString takeDir(QStringList& args);
 // The value of --name VALUE when present (both removed from args); empty otherwise. ok=false on a
 // missing value.
 QString takeOption(QStringList& args, const QString& name, bool* ok = nullptr);
+// Takes --dir DIR and --db CONNECTION from args. The connection is --db when given, else the one in DIR's
+// Config.Ini. Returns false with error set when there is none or it cannot be read.
+bool takeConnection(QStringList& args, QString& connection, QString& dir, QString& error);
 } // namespace ToolIo

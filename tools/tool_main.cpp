@@ -7,6 +7,7 @@
 #include <map>
 
 #include "ToolCommand.h"
+#include "data/ConfigFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +52,26 @@ QString takeOption(QStringList& args, const QString& name, bool* ok) {
 QString takeDir(QStringList& args) {
     const QString dir = takeOption(args, u"--dir"_s);
     return QDir(dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir).absolutePath() + u'/';
+}
+bool takeConnection(QStringList& args, QString& connection, QString& dir, QString& error) {
+    dir = takeDir(args);
+    bool ok = true;
+    connection = takeOption(args, u"--db"_s, &ok);
+    if (!ok) {
+        error = u"--db needs a connection string"_s;
+        return false;
+    }
+    if (!connection.isEmpty())
+        return true;
+    if (!ConfigFile::readConnectionString(dir, connection, error))
+        return false;
+    if (connection.isEmpty()) {
+        error =
+            u"no connection: give --db CONNECTION or set one with: taxinvoice-tool config set STRING --dir %1"_s
+                .arg(dir);
+        return false;
+    }
+    return true;
 }
 } // namespace ToolIo
 
