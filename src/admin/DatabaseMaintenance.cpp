@@ -269,6 +269,7 @@ bool DatabaseMaintenance::backup(const QString& target, QString& error) {
 }
 
 void DatabaseMaintenance::release() {
+    releaseDone_ = true;
     if (liveUsesFile()) {
         live_.close();
         released_ = true;
@@ -281,6 +282,7 @@ bool DatabaseMaintenance::reopen(QString& error) {
     if (!live_.open(connectionString_, appDir_, &error))
         return false;
     released_ = false;
+    releaseDone_ = false;
     return true;
 }
 
@@ -362,7 +364,9 @@ bool DatabaseMaintenance::restore(const QString& source, QString& error) {
 }
 
 bool DatabaseMaintenance::compact(QString& error) {
-    release();
+    // The window releases the connection on its own thread before it runs this on a worker.
+    if (!releaseDone_)
+        release();
     if (!QFileInfo(file_).isFile()) {
         error = u"数据库文件不存在：%1"_s.arg(native(file_));
         return false;

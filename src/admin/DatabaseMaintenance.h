@@ -45,7 +45,8 @@ public:
 
     // Compacts the database: VACUUM INTO a temporary file beside it, checks the copy (integrity, the six
     // tables, the same number of rows in each) and renames it over the original. Releases the live
-    // connection first; the caller reopens it. On failure the original file is untouched.
+    // connection first (unless release() ran already); the caller reopens it. On failure the original file
+    // is untouched.
     bool compact(QString& error);
 
 private:
@@ -53,5 +54,6 @@ private:
     QString connectionString_;
     QString appDir_;
     QString file_;
-    bool released_ = false;
+    bool released_ = false;    // the live connection was closed by release()
+    bool releaseDone_ = false; // release() has run since the last reopen
 };
