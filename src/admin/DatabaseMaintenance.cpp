@@ -143,14 +143,18 @@ bool replaceFile(const QString& from, const QString& to, QString& error) {
     return true;
 }
 
-// An empty file with a unique name in dir, for a copy to be written into. Stays on disk until the object
-// goes (unless setAutoRemove(false) after renaming it into place).
-bool reserveFile(QTemporaryFile& file, QString& error) {
+// An empty file with a unique name, for a copy to be written into. Stays on disk until the object goes
+// (unless setAutoRemove(false) after renaming it into place). It takes the permissions of the file it will
+// replace, when there is one.
+bool reserveFile(QTemporaryFile& file, const QString& replaces, QString& error) {
     if (!file.open()) {
         error = u"无法创建临时文件：%1"_s.arg(file.errorString());
         return false;
     }
     file.close();
+    const QFileInfo old(replaces);
+    if (old.isFile())
+        QFile::setPermissions(file.fileName(), old.permissions());
     return true;
 }
 
@@ -255,7 +259,7 @@ bool DatabaseMaintenance::backup(const QString& target, QString& error) {
         source = own.handle();
     }
     QTemporaryFile part(info.absoluteFilePath() + u".part-XXXXXX"_s);
-    if (!reserveFile(part, error))
+    if (!reserveFile(part, info.absoluteFilePath(), error))
         return false;
     QString cause;
     if (!copyInto(source, part.fileName(), cause)) {
@@ -296,7 +300,7 @@ bool DatabaseMaintenance::restore(const QString& source, QString& error) {
     }
     // First a complete copy beside the database, so that the swap below is two renames.
     QTemporaryFile incoming(dataDir + u"/BKdata-restore-XXXXXX.mdb"_s);
-    if (!reserveFile(incoming, error))
+    if (!reserveFile(incoming, file_, error))
         return false;
     {
         RawDb from;
@@ -373,7 +377,7 @@ bool DatabaseMaintenance::compact(QString& error) {
     }
     // Beside the database, never in the process's current directory.
     QTemporaryFile compacted(QFileInfo(file_).absolutePath() + u"/temp-XXXXXX.mdb"_s);
-    if (!reserveFile(compacted, error))
+    if (!reserveFile(compacted, file_, error))
         return false;
     QStringList before;
     {

@@ -310,8 +310,9 @@ bool TAdminMan::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Ctrl+Delete deletes the current row after a question, like the Delete button without one.
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            // Only an administrator is asked: anybody else is refused at once.
             if (currentRow() >= 0 && model_->pendingRow() < 0 &&
-                prompter_.ask(u"删除当前记录吗？"_s, AppText::PromptCaption))
+                (!state_.IsAdministrator || prompter_.ask(u"删除当前记录吗？"_s, AppText::PromptCaption)))
                 deleteCurrentRow();
             return true;
         }
