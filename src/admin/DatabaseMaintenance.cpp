@@ -247,6 +247,11 @@ bool DatabaseMaintenance::backup(const QString& target, QString& error) {
         error = u"目录不存在：%1"_s.arg(native(info.absolutePath()));
         return false;
     }
+    if (info.exists() && QFileInfo::exists(file_) &&
+        info.canonicalFilePath() == QFileInfo(file_).canonicalFilePath()) {
+        error = u"备份文件不能是数据库文件本身：%1"_s.arg(native(file_));
+        return false;
+    }
     RawDb own;
     sqlite3* source = liveUsesFile() ? sqliteHandle(live_) : nullptr;
     if (!source) {

@@ -105,8 +105,11 @@ void update(TDataModule1& db, const Access& access, const OperatorRow& row, cons
         values << access.operatorName << AdministratorFlag;
     }
     QSqlQuery query = db.run(sql, values);
-    if (query.numRowsAffected() != 1)
+    if (query.numRowsAffected() != 1) {
+        if (access.isAdministrator)
+            throw DbError(u"该操作员已被删除。"_s);
         throw Refused(u"只能修改自己的账号。"_s);
+    }
     transaction.commit();
 }
 

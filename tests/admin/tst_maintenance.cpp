@@ -184,6 +184,11 @@ private slots:
         QVERIFY2(p.maintenance().backup(target, error), qPrintable(error));
         QCOMPARE(column(target, u"SELECT COUNT(*) FROM TaxZly"_s), QStringList{u"3"_s});
 
+        // Onto the database file itself: refused, the file untouched.
+        const QByteArray live = digest(p.file());
+        QVERIFY(!p.maintenance().backup(p.file(), error));
+        QCOMPARE(digest(p.file()), live);
+
         // Into a directory that does not exist: refused, nothing written.
         QVERIFY(!p.maintenance().backup(p.path(u"none/b.MDB"_s), error));
         QVERIFY2(error.contains(u"none"_s), qPrintable(error));
