@@ -68,7 +68,6 @@ TAdminMan::TAdminMan(AppState& state, TDataModule1& data, Prompter& prompter, QW
     cxDBTextEdit2 = new QLineEdit(EditPan);
     cxDBTextEdit2->setGeometry(96, 64, 105, 21);
     cxDBTextEdit2->setEchoMode(QLineEdit::Password);
-    cxDBTextEdit2->setPlaceholderText(u"不改则留空"_s);
     cxDBComboBox1 = new QComboBox(EditPan);
     cxDBComboBox1->setGeometry(96, 88, 105, 21);
     cxDBComboBox1->setEditable(true);
@@ -205,6 +204,8 @@ void TAdminMan::showCurrentRow(bool keepPassword) {
     cxDBTextEdit4->setText(r.remark);
     if (!keepPassword)
         cxDBTextEdit2->clear();
+    // On a change, an empty password edit keeps the stored password.
+    cxDBTextEdit2->setPlaceholderText(editable && !model_->isAdding() ? u"不改则留空"_s : QString());
     for (QLineEdit* edit : {cxDBTextEdit1, cxDBTextEdit2, cxDBTextEdit3, cxDBTextEdit4})
         edit->setReadOnly(!editable);
     cxDBComboBox1->setEnabled(editable);
