@@ -68,6 +68,7 @@ TAdminMan::TAdminMan(AppState& state, TDataModule1& data, Prompter& prompter, QW
     cxDBTextEdit2 = new QLineEdit(EditPan);
     cxDBTextEdit2->setGeometry(96, 64, 105, 21);
     cxDBTextEdit2->setEchoMode(QLineEdit::Password);
+    cxDBTextEdit2->setStyleSheet(u"lineedit-password-character: 42"_s); // '*'
     cxDBComboBox1 = new QComboBox(EditPan);
     cxDBComboBox1->setGeometry(96, 88, 105, 21);
     cxDBComboBox1->setEditable(true);
