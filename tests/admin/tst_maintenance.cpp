@@ -151,12 +151,14 @@ private slots:
         QString error;
         const bool ok = p.maintenance().backup(p.path(u"copy.MDB"_s), error);
         const int after = committed;
-        QThread::msleep(50); // the writer goes on after the copy
+        // The writer goes on after the copy.
+        for (int waited = 0; committed <= after + 1 && writerError.isEmpty() && waited < 10000; waited += 5)
+            QThread::msleep(5);
         stop = true;
         writer.join();
         QVERIFY2(writerError.isEmpty(), qPrintable(writerError));
         QVERIFY2(ok, qPrintable(error));
-        QVERIFY(committed > after);
+        QVERIFY(committed > after + 1);
 
         const QString copy = p.path(u"copy.MDB"_s);
         QCOMPARE(column(copy, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
