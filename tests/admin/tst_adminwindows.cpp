@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "admin/DatabaseMaintenance.h"
@@ -405,6 +406,41 @@ private slots:
         QCOMPARE(p.prompter.prompts.at(2).flags, 0x40u);
         QCOMPARE(digest(p.file()), before);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // With a server connection the window works on the embedded file all the same, and says so.
+    void serverConnectionUsesEmbeddedFile() {
+        Program p;
+        QVERIFY(p.open());
+        p.storeInvoices(2);
+        p.data.close();
+        QString error;
+        const QString server = TestDb::fresh(u"postgresql"_s, p.dir.path(), error);
+        QVERIFY2(!server.isEmpty(), qPrintable(error));
+        TDataModule1 pg;
+        QVERIFY2(pg.open(server, QString(), &error), qPrintable(error));
+        p.state.ConnectionString = server;
+        TBackup window(p.state, pg, p.prompter);
+        window.show();
+        QVERIFY(window.embeddedNote->isVisible());
+        QVERIFY(window.embeddedNote->text().contains(u"data/BKdata.mdb"_s));
+        QVERIFY(window.RichEdit2->toPlainText().contains(u"PostgreSQL"_s));
+
+        window.chooseFile = [&](bool, const QString&) { return p.path(u"pg"_s); };
+        window.AdvPageControl1->setCurrentWidget(window.AdvTabSheet1);
+        window.Button2Click();
+        window.BitBtn6Click();
+        QCOMPARE(p.prompter.texts(), QStringList{u"备份成功！   "_s});
+        QVERIFY2(DatabaseMaintenance::checkDatabase(p.path(u"pg.MDB"_s), error), qPrintable(error));
+
+        p.prompter.prompts.clear();
+        p.prompter.openAtPrompt.clear();
+        p.prompter.db = &pg;
+        window.BitBtn3Click();
+        QCOMPARE(p.prompter.prompts.size(), 3);
+        QVERIFY(p.prompter.prompts.at(2).text.startsWith(u"数据库压缩完毕！"_s));
+        // The server connection stays open throughout.
+        QCOMPARE(p.prompter.openAtPrompt, (QList<bool>{true, true, true}));
     }
 
     void mainWindowCommands() {
