@@ -40,8 +40,9 @@ void setCaption(QLabel* label, const QString& text) {
 // The grid's font: a small sans face, Chinese text in a CJK face.
 QFont gridFont() {
     QFont font;
-    font.setFamilies({u"Tahoma"_s, u"DejaVu Sans"_s, u"Noto Sans CJK SC"_s, u"AR PL UMing CN"_s});
-    font.setPixelSize(12);
+    font.setFamilies({u"Tahoma"_s, u"Nimbus Sans"_s, u"Liberation Sans"_s, u"Arial"_s, u"DejaVu Sans"_s,
+                      u"Noto Sans CJK SC"_s, u"AR PL UMing CN"_s});
+    font.setPixelSize(11);
     return font;
 }
 } // namespace
@@ -65,7 +66,10 @@ InvoiceForm::InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent)
     Label2 = label(EditPan, u"开票日期："_s, 256, 20);
     cxDateEdit1 = new QDateTimeEdit(EditPan);
     cxDateEdit1->setDisplayFormat(ValueTypes::ShortDateFormat);
-    cxDateEdit1->setCalendarPopup(true);
+    // The design width holds the date only without spin or drop-down buttons; the keys edit it.
+    cxDateEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    cxDateEdit1->setStyleSheet(u"QDateTimeEdit { padding: 0px; }"_s);
+    cxDateEdit1->setFont(gridFont());
     cxDateEdit1->setGeometry(320, 16, 65, 21);
     Label3 = label(EditPan, u"发票号码："_s, 392, 20);
     AdvEdit3 = edit(EditPan, u"11111111111"_s, u"不能有重复"_s, 456, 20, 113);
@@ -116,6 +120,10 @@ InvoiceForm::InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent)
 
     Label10 = new QLabel(InVoiceTable->viewport());
     Label10->setWordWrap(true);
+    QFont noticeFont;
+    noticeFont.setFamilies({u"AR PL UMing CN"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s});
+    noticeFont.setPixelSize(12);
+    Label10->setFont(noticeFont);
     Label10->setGeometry(40, 252, 504, 65);
     Label10->setAttribute(Qt::WA_TransparentForMouseEvents);
     Label10->hide();
