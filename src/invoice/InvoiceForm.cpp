@@ -107,9 +107,17 @@ InvoiceForm::InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent)
     InVoiceTable->setModel(model_);
     delegate_ = new InvoiceGridDelegate(
         grid_, [this] { return currentKind(); }, this);
-    delegate_->keyFilter = [this](QChar key, const QString& text) { return InVoiceTableKeyPress(key, text); };
+    // In an open editor Enter also ends the editing, and the end of editing recomputes the same totals once.
+    delegate_->keyFilter = [this](QChar key, const QString& text) {
+        const Kind* kind = currentKind();
+        return !kind || EditingRules::keyPress(*kind, selectedCell(), text, key).accept;
+    };
     // Connected before the view's own connection, so the end of editing sees the selection it ended in.
-    connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this] { InVoiceTableEditingDone(); });
+    connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+        // An editor closes once; a late close of one the view has already released is not an end of editing.
+        if (editor && delegate_->takeOpenEditor(editor))
+            InVoiceTableEditingDone();
+    });
     InVoiceTable->setItemDelegate(delegate_);
     connect(InVoiceTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -215,7 +223,7 @@ void InvoiceForm::InVoiceTableEditingDone() {
     const auto done = EditingRules::editingDone(*kind, grid_, selectedCell());
     model_->textsChanged();
     if (done.dateError)
-        prompter_.warn(EditingRules::DateErrorText);
+        promptLater(Box::Warning, EditingRules::DateErrorText);
     if (done.recompute)
         RecomputeInvoiceTotal();
 }
@@ -227,8 +235,24 @@ bool InvoiceForm::RecomputeInvoiceTotal() {
     const auto result = EditingRules::RecomputeInvoiceTotal(*kind, grid_);
     model_->textsChanged();
     if (!result.ok)
-        prompter_.fail(result.error);
+        promptLater(Box::Error, result.error);
     return result.ok;
+}
+
+void InvoiceForm::promptLater(Box box, const QString& text) {
+    if (pendingPrompts_.contains(text))
+        return;
+    pendingPrompts_ << text;
+    QMetaObject::invokeMethod(
+        this,
+        [this, box, text] {
+            if (box == Box::Warning)
+                prompter_.warn(text);
+            else
+                prompter_.fail(text);
+            pendingPrompts_.removeOne(text);
+        },
+        Qt::QueuedConnection);
 }
 
 bool InvoiceForm::headerKeyPress(QObject* box, QKeyEvent* event) {
@@ -293,8 +317,9 @@ bool InvoiceForm::eventFilter(QObject* watched, QEvent* event) {
         emit numberBoxLeft();
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == InVoiceTable) {
-            // A key on the grid without an open editor (an editor's keys go through the delegate).
+        if (watched == InVoiceTable && !delegate_->editing()) {
+            // A key on the grid without an open editor. An editor's keys go through the delegate; the ones it
+            // does not take (Enter) come on to the view and are not the rule's a second time.
             const QChar typed = EditingRules::typedCharacter(*key);
             if (!typed.isNull() && !InVoiceTableKeyPress(typed, grid_.text(selectedCell())))
                 return true;

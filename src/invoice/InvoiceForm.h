@@ -89,6 +89,11 @@ protected:
 
 private:
     bool headerKeyPress(QObject* box, QKeyEvent* event);
+    // Message boxes raised while a cell editor closes are shown once the view has finished with it (a modal
+    // box would take the focus from an editor that is still open); the same message is shown only once.
+    enum class Box { Warning, Error };
+    void promptLater(Box box, const QString& text);
+    QStringList pendingPrompts_;
     AppState& state_;
     Prompter& prompter_;
     InvoiceGrid grid_;

@@ -133,6 +133,7 @@ QWidget* InvoiceGridDelegate::createEditor(QWidget* parent, const QStyleOptionVi
             break;
         }
     }
+    openEditor_ = editor;
     return editor;
 }
 
@@ -164,13 +165,9 @@ bool InvoiceGridDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (editor && event->type() == QEvent::KeyPress && keyFilter) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QChar typed = EditingRules::typedCharacter(*key);
-        if (!typed.isNull()) {
-            // The cell keeps up with its editor: the rule and the totals see the text typed so far.
-            if (typed == QChar(EditingRules::Keys::Enter))
-                emit commitData(editor);
-            if (!keyFilter(typed, editorText(editor)))
-                return true;
-        }
+        // The rule sees the text typed so far, before this key.
+        if (!typed.isNull() && !keyFilter(typed, editorText(editor)))
+            return true;
     }
     return QStyledItemDelegate::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -27,6 +28,16 @@ public:
     // drops the key.
     std::function<bool(QChar key, const QString& editorText)> keyFilter;
 
+    // An editor of this delegate is open.
+    bool editing() const { return !openEditor_.isNull(); }
+    // True once for the editor this delegate opened last, when it closes.
+    bool takeOpenEditor(QWidget* editor) {
+        if (editor != openEditor_)
+            return false;
+        openEditor_ = nullptr;
+        return true;
+    }
+
     // The slot width: the width of "4" in the font, plus 8 pixels.
     static int slotWidth(const QFontMetrics& metrics);
     // Draws what the kind adds to the area whose base cell is (col, row), after the area's own background and
@@ -50,4 +61,5 @@ private:
     static QString editorText(const QLineEdit* editor);
     const InvoiceGrid& grid_;
     std::function<const Kind*()> kind_;
+    mutable QPointer<QWidget> openEditor_;
 };

@@ -147,11 +147,12 @@ void TestLayouts::everyCellInExactlyOneArea() {
             column.source == Column::Source::Cell ? std::vector<int>{column.cell.row} : k.lineRows;
         for (int row : rows) {
             const CellRef base = grid.baseCell(column.cell.col, row);
-            const auto found = std::find_if(layout.areas.begin(), layout.areas.end(), [&](const Layouts::Area& a) {
-                return a.col == base.col && a.row == base.row;
-            });
+            const auto found =
+                std::find_if(layout.areas.begin(), layout.areas.end(),
+                             [&](const Layouts::Area& a) { return a.col == base.col && a.row == base.row; });
             QVERIFY(found != layout.areas.end());
-            QVERIFY2(found->content == Layouts::Content::Input || found->content == Layouts::Content::Computed,
+            QVERIFY2(found->content == Layouts::Content::Input ||
+                         found->content == Layouts::Content::Computed,
                      qPrintable(column.name));
             QCOMPARE(found->text, column.name);
         }
