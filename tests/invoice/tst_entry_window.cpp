@@ -112,6 +112,11 @@ void TestEntryWindow::init() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QApplication::setActiveWindow(window.get());
+    // Whatever the main window's first showing did (its look-up at start-up may say something), the tests
+    // start from here, with a start-up moment of their own.
+    settle();
+    prompter.prompts.clear();
+    state.StartTime = StartTime;
 }
 
 void TestEntryWindow::cleanup() {

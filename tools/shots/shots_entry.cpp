@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -11,6 +12,7 @@
 #include "app/Prompter.h"
 #include "app/TMain.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "invoice/InvoiceForm.h"
 #include "invoice/Kinds.h"
 
@@ -87,12 +89,23 @@ int main(int argc, char* argv[]) {
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots"_s);
     QDir().mkpath(out.path());
     AppState state;
-    state.StartTime = QDateTime(QDate(2009, 11, 26), QTime(9, 30));
     state.OperatorName = u"admin"_s;
+    // A fresh embedded database, so the window's start-up look-up runs as on a new desk.
+    QTemporaryDir dataDir;
+    const QString file = dataDir.filePath(u"BKdata.mdb"_s);
+    QString error;
     TDataModule1 data;
+    if (!dataDir.isValid() || !Schema::createSQLiteFile(file, u"admin"_s, u"admin"_s, error) ||
+        !data.open(u"Provider=SQLite;Data Source="_s + file, dataDir.path() + u'/', &error)) {
+        qWarning("cannot make a database: %s", qUtf8Printable(error));
+        return 1;
+    }
     SilentPrompter prompter;
     TMain window(state, data, prompter);
     window.show();
+    QApplication::processEvents();
+    // A fixed invoice date for every picture: New puts the start-up moment into the date box.
+    state.StartTime = QDateTime(QDate(2009, 11, 26), QTime(9, 30));
 
     const QStringList files{u"entry-fp01-rental.png"_s, u"entry-fp02-construction.png"_s,
                             u"entry-fp03-real-estate.png"_s, u"entry-fp04-service.png"_s,
