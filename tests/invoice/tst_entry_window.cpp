@@ -41,6 +41,8 @@ private slots:
     void selectionIsTheBaseCell();
     void lockedGridOpensNoEditor();
     void decimalFilterAndEnterInTheEditor();
+    void enterOnTheGridRecomputes();
+    void numericEditorTakesWholeNumbers();
     void dateCellEndOfEditing();
     void badAmountShowsErrorAndKeepsTotals();
     void headerKeysAndEnterWalk();
@@ -297,6 +299,32 @@ void TestEntryWindow::decimalFilterAndEnterInTheEditor() {
     selectCell(9, 4);
     typeInGrid(u"100\t"_s);
     QCOMPARE(form()->grid().text(9, 6), u"112.53"_s);
+}
+
+void TestEntryWindow::enterOnTheGridRecomputes() {
+    window->SwitchKind(u"FP02"_s);
+    form()->grid().setText(8, 6, u"7"_s); // the fourth line row counts
+    form()->grid().setText(8, 3, u"1"_s);
+    selectCell(8, 4);
+    QTest::keyClick(form()->InVoiceTable, Qt::Key_Return);
+    settle();
+    QCOMPARE(form()->grid().text(8, 7), u"8"_s);
+    QCOMPARE(form()->grid().text(2, 7), u"捌圆整"_s);
+    // Outside the Enter range nothing is recomputed.
+    form()->grid().setText(8, 3, u"2"_s);
+    selectCell(0, 3);
+    QTest::keyClick(form()->InVoiceTable, Qt::Key_Return);
+    settle();
+    QCOMPARE(form()->grid().text(8, 7), u"8"_s);
+}
+
+void TestEntryWindow::numericEditorTakesWholeNumbers() {
+    selectCell(5, 3); // days
+    typeInGrid(u"3a.1\r"_s);
+    QCOMPARE(form()->grid().text(5, 3), u"31"_s);
+    selectCell(0, 3); // the rented item takes any text
+    typeInGrid(u"a.1\r"_s);
+    QCOMPARE(form()->grid().text(0, 3), u"a.1"_s);
 }
 
 void TestEntryWindow::dateCellEndOfEditing() {
