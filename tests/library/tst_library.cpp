@@ -115,7 +115,7 @@ private slots:
             *row("date range") << p << dates << u""_s << QDate(2009, 5, 2) << QDate(2009, 5, 3)
                                << QList<qint64>{2, 3};
             *row("last day at any time")
-                << p << dates << u""_s << QDate(2009, 5, 3) << QDate(2009, 5, 3) << QList<qint64>{2, 3};
+                << p << dates << u""_s << QDate(2009, 5, 3) << QDate(2009, 5, 3) << QList<qint64>{3};
             *row("open start") << p << dates << u""_s << none << QDate(2009, 5, 2) << QList<qint64>{1, 2, 4};
             *row("open end") << p << dates << u""_s << QDate(2009, 5, 4) << none << QList<qint64>{5, 6};
             *row("both open") << p << dates << u""_s << none << none << QList<qint64>{1, 2, 3, 4, 5, 6};
