@@ -78,7 +78,7 @@ void client(benchmark::State& state, const std::string& command) {
 std::string quoted(const QString& text) {
     QString q = text;
     q.replace(u"'"_s, u"'\\''"_s);
-    return ("'" + q + "'").toStdString();
+    return (u"'"_s + q + u"'"_s).toStdString();
 }
 
 // Keeps each benchmark's mean real time so that the ratios can be printed after the table.

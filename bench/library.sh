@@ -9,8 +9,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rows=${1:-1000000}
-dir=$(BUILD_DIR=${BUILD_DIR:-build/release} scripts/build Release >/dev/null; echo "${BUILD_DIR:-build/release}")
-cmake --build "$dir" --target taxinvoice-tool bench_library >/dev/null
+dir=${BUILD_DIR:-build/release}
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
+  cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$dir" --parallel "${JOBS:-2}" --target taxinvoice-tool bench_library | tail -n 1
 bin=$(cd "$dir/bin" && pwd)
 work=$(mktemp -d /tmp/library-bench.XXXXXX)
 server=${LIBRARY_BENCH_PG_SERVER:-${TAX_TEST_PG:-}}

@@ -1,9 +1,16 @@
 #include "library/LibraryQuery.h"
 
 #include <QIODevice>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "data/Database.h"
 #include "data/Gbk.h"
@@ -160,31 +167,108 @@ QString editText(ValueType type, const QVariant& stored) {
     return displayText(type, stored);
 }
 
+namespace {
+
+// Reports a batch of rows to progress; false when the pass is to stop.
+template <typename Runs>
+bool reportBatch(LibraryFigures& figures, const Runs& runs, const Progress& progress) {
+    if (!progress)
+        return true;
+    figures.invoices = runs.invoices();
+    figures.total = runs.total();
+    if (progress(figures))
+        return true;
+    figures.cancelled = true;
+    return false;
+}
+
+// The pass through SQLite's own interface on the connection's handle: the rows are read in place, with no
+// value objects made for them, and a total is read only from the first row of an invoice.
+std::optional<LibraryFigures> countSQLite(TDataModule1& db, const SqlStatement& statement, int pageSize,
+                                          const Progress& progress, int batchRows) {
+    const QVariant handle = db.ADOCon().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return std::nullopt;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    if (!connection)
+        return std::nullopt;
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray sql = statement.sql.toUtf8();
+    if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(connection)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> query(raw, sqlite3_finalize);
+    for (int i = 0; i < statement.values.size(); ++i) {
+        const QByteArray text = statement.values[i].toString().toUtf8();
+        if (sqlite3_bind_text(raw, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(connection)));
+    }
+    LibraryFigures figures;
+    BasicInvoiceRuns<std::string> runs;
+    int untilBatch = batchRows;
+    int step;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (pageSize > 0 && figures.rows % pageSize == 0)
+            figures.anchors.push_back(sqlite3_column_int64(raw, 0));
+        ++figures.rows;
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        if (bytes && runs.begins(std::string_view(bytes, size_t(sqlite3_column_bytes(raw, 1))))) {
+            std::optional<Money> total;
+            switch (sqlite3_column_type(raw, 2)) {
+            case SQLITE_NULL:
+                total = Money();
+                break;
+            case SQLITE_INTEGER:
+                total = Money::fromYuan(sqlite3_column_int64(raw, 2));
+                break;
+            case SQLITE_FLOAT:
+                total = Money::fromDouble(sqlite3_column_double(raw, 2));
+                break;
+            default:
+                total =
+                    Money::parse(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, 2)),
+                                                   sqlite3_column_bytes(raw, 2)));
+            }
+            runs.addTotal(total.value_or(Money()));
+        }
+        if (--untilBatch == 0) {
+            untilBatch = batchRows;
+            if (!reportBatch(figures, runs, progress))
+                return figures;
+        }
+    }
+    if (step != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(connection)));
+    figures.invoices = runs.invoices();
+    figures.total = runs.total();
+    return figures;
+}
+
+} // namespace
+
 LibraryFigures countFigures(TDataModule1& db, const Kind& kind, const LibrarySearch& search, int pageSize,
                             const Progress& progress, int batchRows) {
+    const SqlStatement statement = LibrarySql::figures(kind, search, !db.isSQLite());
+    if (db.isSQLite()) {
+        if (!db.isOpen())
+            throw DbError(u"数据库未连接"_s);
+        if (auto figures = countSQLite(db, statement, pageSize, progress, batchRows))
+            return *figures;
+    }
     LibraryFigures figures;
-    QSqlQuery query = execForwardOnly(db, LibrarySql::figures(kind, search, !db.isSQLite()));
+    QSqlQuery query = execForwardOnly(db, statement);
     InvoiceRuns runs;
-    qint64 untilBatch = batchRows;
+    int untilBatch = batchRows;
     while (query.next()) {
         if (pageSize > 0 && figures.rows % pageSize == 0)
             figures.anchors.push_back(query.value(0).toLongLong());
         ++figures.rows;
         const QVariant number = query.value(1);
-        if (!number.isNull()) {
-            const auto total = moneyOf(query.value(2));
-            runs.add(number.toString(), total.value_or(Money()));
-        }
+        if (!number.isNull() && runs.begins(number.toString()))
+            runs.addTotal(moneyOf(query.value(2)).value_or(Money()));
         if (--untilBatch == 0) {
             untilBatch = batchRows;
-            if (progress) {
-                figures.invoices = runs.invoices();
-                figures.total = runs.total();
-                if (!progress(figures)) {
-                    figures.cancelled = true;
-                    return figures;
-                }
-            }
+            if (!reportBatch(figures, runs, progress))
+                return figures;
         }
     }
     if (query.lastError().isValid())

@@ -56,24 +56,33 @@ SqlStatement page(const Kind& kind, const LibrarySearch& search, bool postgres, 
 
 // The run-counting rule of the library: rows of one invoice follow each other and share 发票号码, and each
 // carries the invoice total. Each run of consecutive rows with one number is one invoice, whose total is
-// taken once, from its first row. A row without a number belongs to no invoice and does not end a run.
-class InvoiceRuns {
+// taken once, from its first row. A row without a number belongs to no invoice and does not end a run. Key is
+// the type that keeps the previous number (QString, or std::string for UTF-8 bytes).
+template <typename Key> class BasicInvoiceRuns {
 public:
-    void add(const QString& number, Money invoiceTotal) {
-        if (number.isEmpty() || number == previous_)
-            return;
+    // True when the row with this number begins an invoice, which is then counted; the caller adds the row's
+    // total with addTotal().
+    template <typename Number> bool begins(const Number& number) {
+        if (number.size() == 0 || number == previous_)
+            return false;
         previous_ = number;
         ++invoices_;
-        total_ += invoiceTotal;
+        return true;
+    }
+    void addTotal(Money invoiceTotal) { total_ += invoiceTotal; }
+    template <typename Number> void add(const Number& number, Money invoiceTotal) {
+        if (begins(number))
+            addTotal(invoiceTotal);
     }
     qint64 invoices() const { return invoices_; }
     Money total() const { return total_; }
 
 private:
-    QString previous_;
+    Key previous_;
     qint64 invoices_ = 0;
     Money total_;
 };
+using InvoiceRuns = BasicInvoiceRuns<QString>;
 
 // The two figures of a listing, with what the paged list needs: the number of rows and the ID of every
 // PageSize-th row (anchors[k] is the ID of row k * pageSize).

@@ -82,6 +82,19 @@ private slots:
         figures = Library::countFigures(f.db, rental(), LibrarySearch::all(), 0);
         QCOMPARE(figures.invoices, qint64(3));
         QCOMPARE(Library::totalText(figures), u"6750.5"_s);
+        // Numbers compared exactly, rows without a number skipped: the same on every database's pass.
+        const QString w = u"TaxWxzc"_s;
+        f.add(w, 1, u"a1"_s, {}, u"2009-05-01 00:00:00"_s, u"1"_s);
+        f.add(w, 2, u"A1"_s, {}, u"2009-05-01 00:00:00"_s, u"2"_s);
+        f.add(w, 3, u""_s, {}, u"2009-05-01 00:00:00"_s, u"4"_s);
+        f.db.run(u"INSERT INTO TaxWxzc (ID, 金额合计) VALUES (4, 8)"_s);
+        f.add(w, 5, u"A1"_s, {}, u"2009-05-01 00:00:00"_s, u"16"_s);
+        f.add(w, 6, u"A1 "_s, {}, u"2009-05-01 00:00:00"_s, u"32.125"_s);
+        f.db.run(u"INSERT INTO TaxWxzc (ID, 发票号码) VALUES (7, 'B')"_s);
+        figures = Library::countFigures(f.db, kindOf(InvoiceKind::IntangibleAssets), LibrarySearch::all(), 0);
+        QCOMPARE(figures.rows, qint64(7));
+        QCOMPARE(figures.invoices, qint64(4));
+        QCOMPARE(Library::totalText(figures), u"35.125"_s);
         // An empty table.
         figures = Library::countFigures(f.db, kindOf(InvoiceKind::ServiceTrade), LibrarySearch::all(), 0);
         QCOMPARE(Library::countText(figures), u"0"_s);
