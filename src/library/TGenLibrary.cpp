@@ -143,6 +143,7 @@ TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter
     DBAdvGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBAdvGrid1->horizontalHeader()->setSectionsClickable(true);
     DBAdvGrid1->setWordWrap(false);
+    DBAdvGrid1->horizontalHeader()->setResizeContentsPrecision(LibraryModel::PageSize);
     connect(DBAdvGrid1, &QTableView::clicked, this,
             [this](const QModelIndex& index) { DBAdvGrid1ClickCell(index.row() + 1, index.column() + 1); });
     connect(DBAdvGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -306,6 +307,8 @@ bool TGenLibrary::openListing(const LibrarySearch& search, QString& error) {
         model_->clear();
         return false;
     }
+    // Widths from the first page's rows: the rest are not read for it.
+    DBAdvGrid1->resizeColumnsToContents();
     figures_ = {};
     showFigures(figures_, true);
     if (!state_.ConnectionString.isEmpty())
