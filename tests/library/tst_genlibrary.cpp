@@ -10,9 +10,12 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include "LibraryFixture.h"
 #include "app/AppState.h"
+#include "app/TMain.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryPrint.h"
 #include "library/TGenLibrary.h"
@@ -115,6 +118,44 @@ private slots:
         QCOMPARE(g.LibraryTable, u"TaxZly"_s);
         QCOMPARE(g.cxTextEdit2->text(), u"2"_s);
         QVERIFY(w.prompter.prompts.isEmpty());
+    }
+
+    void sharedInstanceShownModally_data() { addProviderRows(); }
+    void sharedInstanceShownModally() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addTwoRentalInvoices();
+        AppState state = Window::makeState(f);
+        RecordingPrompter prompter;
+        TMain main(state, f.db, prompter);
+        TGenLibrary* shown = nullptr;
+        int figuresSeen = 0;
+        auto closeWhenShown = [&] {
+            QTimer::singleShot(0, [&] {
+                shown = main.GenLibrary;
+                if (!shown)
+                    return;
+                QVERIFY(shown->isVisible() && shown->isModal());
+                QDeadlineTimer deadline(20000);
+                while (shown->isCounting() && !deadline.hasExpired())
+                    QTest::qWait(5);
+                if (shown->cxTextEdit2->text() == u"2"_s)
+                    ++figuresSeen;
+                shown->cxButton21->click();
+            });
+        };
+        closeWhenShown();
+        main.SpeedButton1->click();
+        QVERIFY(shown);
+        TGenLibrary* first = shown;
+        shown = nullptr;
+        closeWhenShown();
+        main.SpeedButton1->click();
+        QCOMPARE(shown, first);
+        QCOMPARE(main.GenLibrary, first);
+        QCOMPARE(figuresSeen, 2);
+        QVERIFY(!first->isVisible());
     }
 
     void searchesFromTheWindow_data() { addProviderRows(); }
