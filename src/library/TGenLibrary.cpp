@@ -17,6 +17,7 @@
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
+#include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "invoice/ValueTypes.h"
 #include "library/LibraryCounter.h"
@@ -311,12 +312,28 @@ bool TGenLibrary::openListing(const LibrarySearch& search, QString& error) {
     DBAdvGrid1->resizeColumnsToContents();
     figures_ = {};
     showFigures(figures_, true);
-    if (!state_.ConnectionString.isEmpty())
-        counter_->start(state_.ConnectionString, state_.AppDir, libraryKind(), search,
-                        LibraryModel::PageSize);
+    const QString connection = countingConnection();
+    if (!connection.isEmpty())
+        counter_->start(connection, state_.AppDir, libraryKind(), search, LibraryModel::PageSize);
     else
         countHere();
     return true;
+}
+
+QString TGenLibrary::countingConnection() {
+    // The counting thread opens a connection of its own to the very database the window's connection uses.
+    if (!data_.isOpen())
+        return {};
+    if (data_.isSQLite())
+        return ConnectionSpec{ConnectionSpec::Provider::SQLite, data_.sqliteFile(), 0, {}, {}, {}}.toString();
+    const QSqlDatabase& con = data_.ADOCon();
+    return ConnectionSpec{ConnectionSpec::Provider::PostgreSQL,
+                          con.hostName(),
+                          qMax(0, con.port()),
+                          con.databaseName(),
+                          con.userName(),
+                          con.password()}
+        .toString();
 }
 
 void TGenLibrary::countHere() {

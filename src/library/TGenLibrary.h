@@ -112,6 +112,7 @@ protected:
 private:
     const Kind& libraryKind() const;
     bool openListing(const LibrarySearch& search, QString& error);
+    QString countingConnection();
     void countHere();
     void countProgress(const LibraryFigures& soFar);
     void countFinished(const LibraryFigures& figures);

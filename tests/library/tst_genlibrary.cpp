@@ -34,11 +34,10 @@ struct Window {
 
     explicit Window(LibraryFixture& fixture)
         : f(fixture), state(makeState(fixture)), window(state, fixture.db, prompter) {}
-    static AppState makeState(LibraryFixture& fixture) {
-        AppState s;
-        s.ConnectionString = fixture.connection;
-        s.AppDir = fixture.dir.path() + u'/';
-        return s;
+    static AppState makeState(LibraryFixture&) {
+        // The window counts over a connection of its own to the database its data module has open; it needs
+        // nothing from the process state for that.
+        return AppState{};
     }
     bool settle() {
         // The figures are counted in a thread of their own; wait for them.
@@ -202,6 +201,11 @@ private slots:
         QVERIFY(w.settle());
         QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
 
+        g.cxDateEdit2->setFocus();
+        QTest::keyClick(g.cxDateEdit2, Qt::Key_Delete); // an empty editor: that end stays open
+        QVERIFY(g.cxDateEdit2->isEmpty());
+        QVERIFY(!g.cxDateEdit2->value().isValid());
+
         g.cxButton7->click();
         QVERIFY(w.settle());
         QCOMPARE(w.ids().size(), 5);
@@ -319,6 +323,21 @@ private slots:
         QVERIFY(w.settle());
         QCOMPARE(w.ids().size(), 4);
         QCOMPARE(g.cxTextEdit2->text(), u"2"_s);
+        QVERIFY(w.prompter.prompts.isEmpty());
+        // The list's rows can be read but not the figures' column: the count fails after the list is shown,
+        // falls back to the full listing once, which fails the same way: an empty list and one message.
+        f.db.run(u"ALTER TABLE TaxZly RENAME COLUMN 客户 TO 客户名称"_s);
+        f.db.run(u"ALTER TABLE TaxZly RENAME COLUMN 金额合计 TO 合计"_s);
+        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        QVERIFY(w.settle());
+        QCOMPARE(g.model()->rowCount(), 0);
+        QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
+        QCOMPARE(w.prompter.prompts.size(), 1);
+        w.prompter.prompts.clear();
+        f.db.run(u"ALTER TABLE TaxZly RENAME COLUMN 合计 TO 金额合计"_s);
+        g.cxButton7->click();
+        QVERIFY(w.settle());
+        QCOMPARE(g.model()->rowCount(), 4);
         QVERIFY(w.prompter.prompts.isEmpty());
         // When the full listing fails too, the list is empty and the operator is told once.
         f.db.run(u"DROP TABLE TaxZly"_s);

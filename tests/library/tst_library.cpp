@@ -95,6 +95,18 @@ private slots:
         QCOMPARE(figures.rows, qint64(7));
         QCOMPARE(figures.invoices, qint64(4));
         QCOMPARE(Library::totalText(figures), u"35.125"_s);
+        // The pass reports its batches and stops when told.
+        int batches = 0;
+        figures = Library::countFigures(
+            f.db, rental(), LibrarySearch::all(), 0,
+            [&](const LibraryFigures& soFar) {
+                ++batches;
+                return soFar.rows < 4;
+            },
+            2);
+        QVERIFY(figures.cancelled);
+        QCOMPARE(batches, 2);
+        QCOMPARE(figures.rows, qint64(4));
         // An empty table.
         figures = Library::countFigures(f.db, kindOf(InvoiceKind::ServiceTrade), LibrarySearch::all(), 0);
         QCOMPARE(Library::countText(figures), u"0"_s);
