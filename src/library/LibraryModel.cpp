@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 
 #include <climits>
+#include <memory>
 
 #include "data/Database.h"
 
@@ -89,7 +90,7 @@ LibraryModel::Page* LibraryModel::fetchPage(int page) const {
         return cached;
     if (!db_ || !kind_ || page < 0 || static_cast<size_t>(page) >= anchors_.size())
         return nullptr;
-    auto* rows = new Page;
+    auto rows = std::make_unique<Page>();
     try {
         const SqlStatement statement = LibrarySql::page(*kind_, search_, !db_->isSQLite(),
                                                         anchors_[static_cast<size_t>(page)], PageSize);
@@ -103,19 +104,17 @@ LibraryModel::Page* LibraryModel::fetchPage(int page) const {
             rows->push_back(std::move(values));
         }
     } catch (const DbError& e) {
-        delete rows;
         if (!fetchFailedShown_) {
             fetchFailedShown_ = true;
-            const QString message = e.message();
-            // Not from inside a paint: tell the window once the view is done.
+            // Not from inside a paint: the window is told once the view has finished.
+            auto* self = const_cast<LibraryModel*>(this);
             QMetaObject::invokeMethod(
-                const_cast<LibraryModel*>(this),
-                [this, message] { emit const_cast<LibraryModel*>(this)->fetchFailed(message); },
+                self, [self, message = e.message()] { emit self->fetchFailed(message); },
                 Qt::QueuedConnection);
         }
         return nullptr;
     }
-    pages_.insert(page, rows);
+    pages_.insert(page, rows.release());
     return pages_.object(page);
 }
 

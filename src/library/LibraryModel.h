@@ -42,6 +42,9 @@ public:
     // The ID of a listed row; -1 when it cannot be read.
     qint64 rowId(int row) const;
 
+    // Pages held in memory now (at most CachedPages).
+    int cachedPages() const { return static_cast<int>(pages_.size()); }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -305,6 +305,30 @@ private slots:
         }
     }
 
+    void memoryBounded_data() { addProviderRows(); }
+    void memoryBounded() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        const int rows = (LibraryModel::CachedPages + 5) * LibraryModel::PageSize;
+        {
+            DbTransaction transaction(f.db);
+            for (int i = 1; i <= rows; ++i)
+                f.add(u"TaxZly"_s, i, u"%1"_s.arg(60000000 + i), u"客户"_s, u"2009-05-01 00:00:00"_s, u"1"_s);
+            transaction.commit();
+        }
+        LibraryModel model;
+        model.open(f.db, rental(), LibrarySearch::all());
+        model.addRows(Library::countFigures(f.db, rental(), LibrarySearch::all(), LibraryModel::PageSize));
+        QCOMPARE(model.rowCount(), rows);
+        // Reading every row keeps no more than the bounded number of pages; rows read again come back right.
+        for (int r = 0; r < rows; ++r)
+            QCOMPARE(model.rowId(r), qint64(r + 1));
+        QCOMPARE(model.cachedPages(), LibraryModel::CachedPages);
+        QCOMPARE(model.text(0, 1), u"60000001"_s);
+        QCOMPARE(model.cachedPages(), LibraryModel::CachedPages);
+    }
+
     void csvMatchesListing_data() { addProviderRows(); }
     void csvMatchesListing() {
         QFETCH(QString, provider);
