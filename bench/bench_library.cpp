@@ -118,16 +118,16 @@ int main(int argc, char** argv) {
             ->UseRealTime();
     }
     if (!pg.isEmpty()) {
-        ConnectionSpec spec;
+        ConnectionSpec server;
         QString error;
-        if (!ConnectionSpec::parse(pg, spec, error)) {
+        if (!ConnectionSpec::parse(pg, server, error)) {
             std::fprintf(stderr, "LIBRARY_BENCH_PG: %s\n", qPrintable(error));
             return 2;
         }
-        const QString conninfo = u"host=%1 port=%2 dbname=%3 user=%4"_s.arg(spec.dataSource)
-                                     .arg(spec.port > 0 ? spec.port : 5432)
-                                     .arg(spec.database, spec.user);
-        qputenv("PGPASSWORD", spec.password.toUtf8());
+        const QString conninfo = u"host=%1 port=%2 dbname=%3 user=%4"_s.arg(server.dataSource)
+                                     .arg(server.port > 0 ? server.port : 5432)
+                                     .arg(server.database, server.user);
+        qputenv("PGPASSWORD", server.password.toUtf8());
         benchmark::RegisterBenchmark("postgresql/library_listing_to_figures", listingToFigures, pg)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
