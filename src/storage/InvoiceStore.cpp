@@ -97,14 +97,16 @@ SaveResult store(TDataModule1& db, const Kind& kind, const InvoiceHeader& header
     try {
         StoreDialect::TableWriteLock lock(db, kind.table);
         if (replace) {
-            db.run(u"DELETE FROM %1 WHERE 发票号码 = ?"_s.arg(kind.table), {header.number});
-        } else if (IsStored(db, kind, header.number)) {
+            lock.run(u"DELETE FROM %1 WHERE 发票号码 = ?"_s.arg(kind.table), {header.number});
+        } else if (lock.run(u"SELECT 1 FROM %1 WHERE 发票号码 = ? LIMIT 1"_s.arg(kind.table), {header.number})
+                       .next()) {
             result.outcome = SaveResult::Outcome::Duplicate;
             return result;
         }
         int largest = 0;
         try {
-            largest = db.scalar(u"SELECT MAX(ID) FROM %1"_s.arg(kind.table)).toInt();
+            QSqlQuery query = lock.run(u"SELECT MAX(ID) FROM %1"_s.arg(kind.table));
+            largest = query.next() ? query.value(0).toInt() : 0;
         } catch (const DbError&) {
             result.idFailure = true;
             throw;
@@ -112,9 +114,9 @@ SaveResult store(TDataModule1& db, const Kind& kind, const InvoiceHeader& header
         for (RowToWrite& row : rows) {
             const int id = ++largest;
             QStringList marks(row.columns.size() + 1, u"?"_s);
-            db.run(u"INSERT INTO %1 (ID, %2) VALUES (%3)"_s.arg(kind.table, row.columns.join(u", "_s),
-                                                                marks.join(u", "_s)),
-                   QVariantList{id} + row.values);
+            lock.run(u"INSERT INTO %1 (ID, %2) VALUES (%3)"_s.arg(kind.table, row.columns.join(u", "_s),
+                                                                  marks.join(u", "_s)),
+                     QVariantList{id} + row.values);
             result.ids << id;
         }
         lock.commit();

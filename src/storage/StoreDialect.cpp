@@ -45,6 +45,25 @@ TableWriteLock::~TableWriteLock() {
         rollback(db_);
 }
 
+QSqlQuery TableWriteLock::run(const QString& sql, const QVariantList& values) {
+    QSqlQuery query(db_.ADOCon());
+    query.setForwardOnly(true);
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok) {
+        const QString error = errorText(query.lastError());
+        if (open_)
+            rollback(db_);
+        open_ = false;
+        throw DbError(error);
+    }
+    return query;
+}
+
 void TableWriteLock::commit() {
     db_.run(u"COMMIT"_s);
     open_ = false;

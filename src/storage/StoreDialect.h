@@ -25,6 +25,10 @@ public:
     TableWriteLock(const TableWriteLock&) = delete;
     TableWriteLock& operator=(const TableWriteLock&) = delete;
     void commit();
+    // Runs a statement inside the transaction. On failure the transaction is rolled back before the
+    // statement is released (PostgreSQL refuses to free a statement inside a failed transaction), then
+    // DbError is thrown.
+    QSqlQuery run(const QString& sql, const QVariantList& values = {});
 
 private:
     TDataModule1& db_;
