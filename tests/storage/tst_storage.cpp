@@ -1,4 +1,8 @@
 // Saving, finding and replacing invoices, on a temporary SQLite file and on the PostgreSQL server.
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,6 +12,7 @@
 
 #include "StorageFixture.h"
 #include "storage/HeaderCheck.h"
+#include "storage/InvoiceJson.h"
 #include "storage/InvoiceStore.h"
 
 using namespace Qt::StringLiterals;
@@ -18,14 +23,42 @@ Q_DECLARE_METATYPE(HeaderField)
 
 #define OPEN_FRESH(db)                                                                                       \
     QFETCH(QString, provider);                                                                               \
-    QString connection_;                                                                                     \
+    QString connection;                                                                                      \
     TDataModule1 db;                                                                                         \
-    QVERIFY(openFresh(provider, db, connection_))
+    QVERIFY(openFresh(provider, db, connection))
 
 class TestStorage : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
+
+    // Runs taxinvoice-tool (built beside the tests) and returns its exit code.
+    int tool(const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+        QProcess process;
+        process.start(QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s, args);
+        if (!process.waitForFinished(60000))
+            return -1;
+        if (out)
+            *out = QString::fromUtf8(process.readAllStandardOutput());
+        if (err)
+            *err = QString::fromUtf8(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+        return path;
+    }
+
+    // An FP02 invoice as import reads it, with UNITPRICE in place of its second line's unit price.
+    static QByteArray goodImport() {
+        return R"({"kind":"FP02","header":{"发票号码":"20091126","付款单位":"甲","客户名称":"乙","客户编码":"12345",)"
+               R"("开票日期":"2009-11-26","工程名称":"楼","工程类别":"土建","施工地点":"上海"},)"
+               R"("lines":[{"工程项目":"基础","数量":"2","单价":"10","金额":"20"},{"工程项目":"主体","单价":"UNITPRICE"}],)"
+               R"("totals":{"金额合计":"20"}})";
+    }
 
     bool openFresh(const QString& provider, TDataModule1& db, QString& connection) {
         QString error;
@@ -312,7 +345,7 @@ private slots:
 
         // Another desk stores a number a moment before this one saves it.
         TDataModule1 otherDesk;
-        QVERIFY(otherDesk.open(connection_, dir_.path()));
+        QVERIFY(otherDesk.open(connection, dir_.path()));
         QCOMPARE(InvoiceStore::SaveInvoice(otherDesk, rental, header(u"70000002"_s), grid).outcome,
                  Outcome::Stored);
         QCOMPARE(InvoiceStore::SaveInvoice(db, rental, header(u"70000002"_s), grid).outcome,
@@ -451,7 +484,7 @@ private slots:
         auto desk = [&](int n) {
             TDataModule1 own;
             QString error;
-            if (!own.open(connection_, dir_.path(), &error)) {
+            if (!own.open(connection, dir_.path(), &error)) {
                 problems[n] << error;
                 return;
             }
@@ -486,6 +519,90 @@ private slots:
                            u"HAVING MAX(ID) - MIN(ID) <> 1) AS spread"_s)
                      .toInt(),
                  0);
+    }
+
+    // export prints what import reads: every kind goes out of one database and into another unchanged.
+    void exportImportRoundTrip_data() { addProviderRows(); }
+    void exportImportRoundTrip() {
+        OPEN_FRESH(source);
+        const QString from = connection;
+        TDataModule1 target;
+        QVERIFY(openFresh(provider, target, connection));
+        const QString to = connection;
+        for (const Kind& kind : kinds()) {
+            InvoiceGrid grid = gridFor(kind);
+            fill(kind, grid, 2);
+            QCOMPARE(InvoiceStore::SaveInvoice(source, kind, header(u"20091126"_s), grid).outcome,
+                     Outcome::Stored);
+            QString exported, err;
+            QCOMPARE(tool({u"export"_s, kind.code, u"20091126"_s, u"--db"_s, from}, &exported, &err), 0);
+            const QJsonObject json = QJsonDocument::fromJson(exported.toUtf8()).object();
+            QCOMPARE(json.value(u"kind"_s).toString(), kind.code);
+            QCOMPARE(json.value(u"totals"_s).toObject().value(u"金额合计"_s).toString(), u"3750.5"_s);
+            const QString file = writeFile(kind.code + u".json"_s, exported.toUtf8());
+            QString out;
+            QCOMPARE(tool({u"import"_s, file, u"--db"_s, to}, &out, &err), 0);
+            QVERIFY2(out.contains(u"stored %1 20091126"_s.arg(kind.code)), qPrintable(out + err));
+            QString again;
+            QCOMPARE(tool({u"export"_s, kind.code, u"20091126"_s, u"--db"_s, to}, &again), 0);
+            QCOMPARE(again, exported);
+        }
+        QString err;
+        QCOMPARE(tool({u"export"_s, u"FP01"_s, u"20091127"_s, u"--db"_s, from}, nullptr, &err), 1);
+        QVERIFY(err.contains(u"数据库中无此发票"_s));
+    }
+
+    // A bad file is refused with its name and the offending field, and nothing of that invoice is stored.
+    void importRefusesBadFiles_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("field");
+        const QByteArray good = goodImport();
+        auto with = [&](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
+        for (const QString& p : TestDb::providers()) {
+            auto row = [&](const char* name, const QByteArray& json, const QString& field) {
+                QTest::newRow(qPrintable(p + u' ' + QString::fromUtf8(name))) << p << json << field;
+            };
+            row("12.5 as unit price", with("UNITPRICE", "12.5"), u"lines[1].单价"_s);
+            row("short number", with("20091126", "2009112"), u"header.发票号码"_s);
+            row("code of 4", with("12345", "1234"), u"header.客户编码"_s);
+            row("unknown kind", with("FP02", "FP07"), u"kind"_s);
+            row("unknown column", with("工程类别", "工程种类"), u"header.工程种类"_s);
+            row("line column in header", with("工程类别", "工程项目"), u"header.工程项目"_s);
+            row("no site", with(R"(,"施工地点":"上海")", ""), u"header.施工地点"_s);
+            row("bad date", with("2009-11-26", "2009-11-31"), u"header.开票日期"_s);
+            row("five lines", with(R"("lines":[)", R"("lines":[{},{},{},)"), u"lines"_s);
+            row("not JSON", with("}}", "}"), u"not JSON"_s);
+            row("duplicate", with("UNITPRICE", "12").replace("20091126", "STORED01"), u"header.发票号码"_s);
+        }
+    }
+    void importRefusesBadFiles() {
+        OPEN_FRESH(db);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, field);
+        const Kind& kind = *kindByCode(u"FP02"_s);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, 1);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"STORED01"_s), grid).outcome, Outcome::Stored);
+        const QStringList before = dump(db, kind.table);
+        const QString file = writeFile(u"bad.json"_s, json);
+        QString err;
+        QCOMPARE(tool({u"import"_s, file, u"--db"_s, connection}, nullptr, &err), 1);
+        QVERIFY2(err.contains(file) && err.contains(field), qPrintable(err));
+        QCOMPARE(dump(db, kind.table), before);
+
+        // In a file of several invoices the good ones are stored and the bad one is not.
+        if (field == u"not JSON"_s)
+            return;
+        const QByteArray good = goodImport().replace("UNITPRICE", "3").replace("20091126", "20091128");
+        QString out;
+        QCOMPARE(tool({u"import"_s, writeFile(u"two.json"_s, "[" + good + "," + json + "]"), u"--db"_s,
+                       connection},
+                      &out, &err),
+                 1);
+        QVERIFY2(err.contains(u"[1]."_s + field), qPrintable(err));
+        QVERIFY2(out.contains(u"stored FP02 20091128"_s), qPrintable(out));
+        QCOMPARE(count(db, kind.table), 8);
     }
 };
 
