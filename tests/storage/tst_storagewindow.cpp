@@ -87,8 +87,24 @@ private slots:
         QVERIFY(d.state.GridLocked);
         QCOMPARE(count(d.db, u"TaxZly"_s), 2);
 
-        // Leaving the number box with the number just stored empties it.
-        d.main->AdvEdit3Exit();
+        // Another window becoming active while the number box has the focus is no leaving of the box.
+        f->AdvEdit3->setText(u"20091126"_s);
+        f->AdvEdit3->setFocus();
+        QVERIFY(f->AdvEdit3->hasFocus());
+        {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        d.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.main.get()));
+        QCOMPARE(d.prompter.prompts.size(), 1);
+
+        // Leaving the number box for another box with the number just stored empties it.
+        f->AdvEdit3->setFocus();
+        f->AdvEdit4->setFocus();
+        QCOMPARE(d.prompter.prompts.size(), 2);
         QCOMPARE(d.prompter.lastText(), u"对不起,数据库中已存在此发票！"_s);
         QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Warning);
         QCOMPARE(f->AdvEdit3->text(), QString());
