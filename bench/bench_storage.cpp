@@ -77,8 +77,8 @@ TDataModule1* database(int provider, int rows, QString& error) {
         connection = ConnectionSpec{ConnectionSpec::Provider::SQLite, file, 0, {}, {}, {}}.toString();
     } else {
         const QString server = qEnvironmentVariable("TAX_TEST_PG");
-        ConnectionSpec spec;
-        if (server.isEmpty() || !ConnectionSpec::parse(server, spec, entry.error)) {
+        ConnectionSpec target;
+        if (server.isEmpty() || !ConnectionSpec::parse(server, target, entry.error)) {
             entry.error = server.isEmpty() ? u"TAX_TEST_PG is not set"_s : entry.error;
             error = entry.error;
             return nullptr;
@@ -96,8 +96,8 @@ TDataModule1* database(int provider, int rows, QString& error) {
             entry.pgName.clear();
             return nullptr;
         }
-        spec.database = entry.pgName;
-        connection = spec.toString();
+        target.database = entry.pgName;
+        connection = target.toString();
         TDataModule1 schema;
         if (!schema.open(connection, QString(), &entry.error) ||
             !Schema::create(schema, u"admin"_s, u"admin-password"_s, entry.error)) {
