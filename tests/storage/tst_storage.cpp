@@ -396,6 +396,31 @@ private slots:
         QCOMPARE(shown.text(0, 2), before.text(0, 2));
     }
 
+    // A table that lacks a column of its kind: the find reports the database fault and changes nothing.
+    void loadFailureChangesNothing_data() { addProviderRows(); }
+    void loadFailureChangesNothing() {
+        OPEN_FRESH(db);
+        const Kind& kind = *kindByCode(u"FP01"_s);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, 1);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"85000001"_s), grid).outcome, Outcome::Stored);
+        db.run(u"ALTER TABLE TaxZly DROP COLUMN 备注"_s);
+        InvoiceGrid shown = gridFor(kind);
+        fill(kind, shown, 3);
+        const InvoiceGrid before = shown;
+        InvoiceHeader loaded = header(u"unchanged"_s);
+        try {
+            InvoiceStore::LoadInvoice(db, kind, u"85000001"_s, loaded, shown);
+            QFAIL("no DbError");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(u"备注"_s), qPrintable(e.message()));
+        }
+        QCOMPARE(loaded.number, u"unchanged"_s);
+        for (int r = 0; r < shown.rowCount(); ++r)
+            for (int c = 0; c < InvoiceGrid::ColumnCount; ++c)
+                QCOMPARE(shown.text(c, r), before.text(c, r));
+    }
+
     void modifyAndReplace_data() { addProviderRows(); }
     void modifyAndReplace() {
         OPEN_FRESH(db);
