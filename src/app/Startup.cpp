@@ -11,6 +11,33 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// An error that a handler lets escape is shown with its own text, as the application's default error
+// display does; the window that raised it stays open.
+class ProgramApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const DbError& e) {
+            showError(e.message());
+        } catch (const std::exception& e) {
+            showError(QString::fromLocal8Bit(e.what()));
+        }
+        return false;
+    }
+
+private:
+    static void showError(const QString& text) {
+        QtPrompter prompter(QApplication::activeWindow());
+        prompter.show(text, AppText::ApplicationTitle, MsgFlags::Error);
+    }
+};
+
+} // namespace
+
 namespace Startup {
 
 void installSongFonts() {
@@ -21,7 +48,7 @@ void installSongFonts() {
 }
 
 int run(int& argc, char** argv, const std::function<void(TLogin&)>& loginShown) {
-    QApplication app(argc, argv);
+    ProgramApplication app(argc, argv);
     QApplication::setApplicationName(AppText::ApplicationTitle);
     installSongFonts();
 
