@@ -2,6 +2,7 @@
 // every byte the program does not own.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -272,6 +273,47 @@ private slots:
         QCOMPARE(DecryptFromHex(QString::fromLatin1(value), "k3y"_ba), "Provider=SQLite;Data Source=x"_ba);
         QVERIFY(ConfigFile::readConnectionString(dir.path(), connection, error));
         QCOMPARE(connection, u"Provider=SQLite;Data Source=x"_s);
+    }
+
+    // The companion's config command reads and writes with the same routines.
+    void toolConfig_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output"); // a part of stdout (exit 0) or stderr
+        const QString pg =
+            u"Provider=PostgreSQL;Data Source=h;Initial Catalog=税务;User ID=u;Password=\"a;b\""_s;
+        QTest::newRow("set") << QStringList{u"set"_s, pg} << 0 << u"Config.Ini"_s;
+        QTest::newRow("show") << QStringList{u"show"_s} << 0 << pg;
+        QTest::newRow("set refuses a bad string")
+            << QStringList{u"set"_s, u"Provider=Jet"_s} << 1 << u"Jet"_s;
+        QTest::newRow("nothing to show")
+            << QStringList{u"show"_s, u"--dir"_s, u"/nonexistent"_s} << 1 << u"no connection"_s;
+        QTest::newRow("no subcommand") << QStringList{} << 2 << u"usage"_s;
+    }
+    void toolConfig() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        static QTemporaryDir dir; // shared by the rows: set, then show
+        if (!args.contains(u"--dir"_s))
+            args << u"--dir"_s << dir.path();
+        QProcess tool;
+        tool.start(QStringLiteral(TAX_TOOL_PATH), QStringList{u"config"_s} + args);
+        QVERIFY(tool.waitForFinished(30000));
+        const QString out =
+            QString::fromUtf8(exitCode == 0 ? tool.readAllStandardOutput() : tool.readAllStandardError());
+        QCOMPARE(tool.exitCode(), exitCode);
+        QVERIFY2(out.contains(output), qPrintable(out));
+    }
+
+    void toolConfigMalformed() {
+        QTemporaryDir dir;
+        writeAll(ConfigFile::filePath(dir.path()), "[Defaults]\r\nDataConfig=not hex\r\n"_ba);
+        QProcess tool;
+        tool.start(QStringLiteral(TAX_TOOL_PATH), {u"config"_s, u"show"_s, u"--dir"_s, dir.path()});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(NotHexError));
     }
 
     void unwritableFolder() {
