@@ -14,6 +14,7 @@
 #include "app/Prompter.h"
 #include "data/ConfigFile.h"
 #include "data/ConnectionDialog.h"
+#include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/Login.h"
 
@@ -23,6 +24,7 @@ namespace {
 // Client heights with the set-up row cut off and shown.
 constexpr int ShortHeight = 184;
 constexpr int TallHeight = 222;
+const QString PasswordMask = u"******"_s;
 const QString EditColour = u"QLineEdit { background: #F0D7AC; }"_s;
 const QString IdleColour = u"QLineEdit { background: #C8C8C8; }"_s; // the system scroll-bar grey
 
@@ -120,7 +122,7 @@ bool TLogin::ExecuteLogin(AppState& state, TDataModule1& data, Prompter& prompte
 }
 
 bool TLogin::WriteConfig(QString& error) {
-    return ConfigFile::writeConnectionString(state_.AppDir, DataPathEdt->text(), error);
+    return ConfigFile::writeConnectionString(state_.AppDir, connectionText(), error);
 }
 
 void TLogin::showEvent(QShowEvent* event) {
@@ -143,7 +145,7 @@ void TLogin::FormShow() {
         CheckBox1->setChecked(true);
         return;
     }
-    DataPathEdt->setText(state_.ConnectionString);
+    showConnection(state_.ConnectionString);
     try {
         QString error;
         if (!data_.open(state_.ConnectionString, state_.AppDir, &error))
@@ -201,9 +203,9 @@ void TLogin::CheckBox1Click() {
 }
 
 void TLogin::BitBtn1Click() {
-    ConnectionDialog dialog(DataPathEdt->text(), state_.AppDir, prompter_, this);
+    ConnectionDialog dialog(connectionText(), state_.AppDir, prompter_, this);
     if (dialog.exec() == QDialog::Accepted)
-        DataPathEdt->setText(dialog.connectionString());
+        showConnection(dialog.connectionString());
 }
 
 void TLogin::cxButton1Click() {
@@ -221,6 +223,31 @@ void TLogin::cxButton1Click() {
     if (restartProgram)
         restartProgram();
     reject();
+}
+
+void TLogin::showConnection(const QString& connection) {
+    // The password stays out of sight: anybody at the login window can open the set-up row.
+    ConnectionSpec spec;
+    QString error;
+    hiddenPassword_.clear();
+    if (ConnectionSpec::parse(connection, spec, error) && !spec.password.isEmpty()) {
+        hiddenPassword_ = spec.password;
+        spec.password = PasswordMask;
+        DataPathEdt->setText(spec.toString());
+        return;
+    }
+    DataPathEdt->setText(connection);
+}
+
+QString TLogin::connectionText() const {
+    const QString text = DataPathEdt->text();
+    ConnectionSpec spec;
+    QString error;
+    if (hiddenPassword_.isEmpty() || !ConnectionSpec::parse(text, spec, error) ||
+        spec.password != PasswordMask)
+        return text;
+    spec.password = hiddenPassword_;
+    return spec.toString();
 }
 
 bool TLogin::eventFilter(QObject* watched, QEvent* event) {

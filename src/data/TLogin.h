@@ -33,7 +33,10 @@ public:
     static bool ExecuteLogin(AppState& state, TDataModule1& data, Prompter& prompter,
                              const std::function<void(TLogin&)>& whenShown = {});
 
-    // Writes DataPathEdt's text to Config.Ini; false when the file cannot be written (error says why).
+    // The connection string DataPathEdt stands for: its text, with the real password in place of the mask
+    // that hides it.
+    QString connectionText() const;
+    // Writes connectionText() to Config.Ini; false when the file cannot be written (error says why).
     bool WriteConfig(QString& error);
 
     // Starts a new instance of the program after a saved configuration (a test replaces it).
@@ -70,5 +73,7 @@ private:
     TDataModule1& data_;
     Prompter& prompter_;
     bool shown_ = false;
+    QString hiddenPassword_; // the password that DataPathEdt shows as a mask
+    void showConnection(const QString& connection);
     std::function<void(TLogin&)> whenShown_;
 };

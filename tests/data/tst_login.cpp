@@ -222,7 +222,7 @@ private slots:
         QVERIFY2(f.prompter.prompts.first().details.contains(cause),
                  qPrintable(f.prompter.prompts.first().details));
         QVERIFY(f.login->isVisible());
-        QCOMPARE(f.login->DataPathEdt->text(), connection);
+        QCOMPARE(f.login->connectionText(), connection);
         QCOMPARE(f.login->ComboBox1->count(), 0);
         QVERIFY(!QFile::exists(f.dir.filePath(u"data/BKdata.mdb"_s))); // never made silently
         // Logging in now reaches the error display with the cause; the window stays.
@@ -291,6 +291,25 @@ private slots:
         QVERIFY(ConfigFile::readConnectionString(f.state.AppDir, stored, error));
         QCOMPARE(stored, text);
         QVERIFY(f.state.ConnectionString.isEmpty()); // never switched over in place
+    }
+
+    // The set-up row never shows the database password; saving writes the real one.
+    void passwordHidden() {
+        LoginFixture f;
+        const QString connection =
+            u"Provider=PostgreSQL;Data Source=127.0.0.1;Port=1;Initial Catalog=tax;User ID=tax;Password=s3cret"_s;
+        QVERIFY(f.open(QString(), connection));
+        QCOMPARE(f.prompter.lastText(), u"连接数据库错误！  "_s);
+        QVERIFY(!f.login->DataPathEdt->text().contains(u"s3cret"_s));
+        QVERIFY(f.login->DataPathEdt->text().contains(u"Password=******"_s));
+        QCOMPARE(f.login->connectionText(), connection);
+        // Another host typed over the shown text keeps the hidden password.
+        f.login->DataPathEdt->setText(f.login->DataPathEdt->text().replace(u"127.0.0.1"_s, u"db.local"_s));
+        f.login->cxButton1->click();
+        QCOMPARE(f.restarts, 1);
+        QString stored, error;
+        QVERIFY(ConfigFile::readConnectionString(f.state.AppDir, stored, error));
+        QCOMPARE(stored, QString(connection).replace(u"127.0.0.1"_s, u"db.local"_s));
     }
 
     void saveFails() {
