@@ -38,9 +38,14 @@ Result check(TDataModule1& db, const QString& name, const QString& password) {
         result.isAdministrator = query.value(1).toString() == u"是"_s;
         query.finish();
         if (match == PasswordHash::Match::YesLegacyClear) {
-            db.run(u"UPDATE Admin SET 密码 = ? WHERE 用户名 = ? AND 密码 = ?"_s,
-                   {PasswordHash::hash(password), name, stored});
-            result.rehashed = true;
+            try {
+                db.run(u"UPDATE Admin SET 密码 = ? WHERE 用户名 = ? AND 密码 = ?"_s,
+                       {PasswordHash::hash(password), name, stored});
+                result.rehashed = true;
+            } catch (const DbError& e) {
+                // A column too narrow for the hash, a read-only database: the operator still logs in.
+                result.rehashError = e.message();
+            }
         }
         return result;
     }

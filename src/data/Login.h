@@ -24,6 +24,7 @@ struct Result {
     Outcome outcome = Outcome::Refused;
     bool isAdministrator = false; // the row's 管理员 is exactly "是"
     bool rehashed = false;        // the row held a clear password and now holds its hash
+    QString rehashError;          // the database's reason when that replacement failed (the login stands)
 };
 
 // Looks up the rows named name (the database's own comparison of names) and takes the first whose stored

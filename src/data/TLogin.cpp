@@ -178,6 +178,8 @@ void TLogin::cxButton4Click() {
             Edit1->setFocus();
             return;
         case Login::Outcome::Accepted:
+            if (!result.rehashError.isEmpty())
+                prompter_.warn(u"密码仍以明文保存，未能改为加密保存，请通知管理员。  "_s, result.rehashError);
             state_.IsAdministrator = result.isAdministrator;
             state_.OperatorName = ComboBox1->currentText();
             accept();

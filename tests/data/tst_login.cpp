@@ -161,6 +161,18 @@ private slots:
         QVERIFY(second.isAdministrator);
         // The stored hash itself is no password.
         QCOMPARE(Login::check(db, u"legacy"_s, stored()).outcome, Login::Outcome::Refused);
+
+        // Where the hash cannot be stored, the login still stands and the reason is kept.
+        db.run(u"INSERT INTO Admin (用户名, 密码, 管理员) VALUES (?, ?, ?)"_s,
+               {u"narrow"_s, u"pw"_s, u"是"_s});
+        db.run(
+            provider == u"sqlite"_s
+                ? u"CREATE TRIGGER keep BEFORE UPDATE ON Admin BEGIN SELECT RAISE(ABORT, 'column too narrow'); END"_s
+                : u"ALTER TABLE Admin ADD CONSTRAINT narrow CHECK (用户名 <> 'narrow' OR length(密码) <= 20)"_s);
+        const Login::Result narrow = Login::check(db, u"narrow"_s, u"pw"_s);
+        QCOMPARE(narrow.outcome, Login::Outcome::Accepted);
+        QVERIFY(!narrow.rehashed);
+        QVERIFY(!narrow.rehashError.isEmpty());
     }
 
     void operatorList() {
