@@ -62,7 +62,10 @@ TMain::TMain(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* p
     setFixedSize(sizeHint());
 }
 
-TMain::~TMain() = default;
+TMain::~TMain() {
+    // The number box loses the focus while the children are destroyed; that is no leaving of the box.
+    disconnect(form_, nullptr, this, nullptr);
+}
 
 void TMain::buildToolBar() {
     auto* toolBar = addToolBar(u"ToolBar1"_s);

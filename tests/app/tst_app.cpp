@@ -68,8 +68,8 @@ struct MainFixture {
         if (!QTest::qWaitForWindowExposed(main.get()))
             return false;
         main->activateWindow();
-        return QTest::qWaitFor(
-            [&] { return main->isInitialised() && !main->form()->AdvEdit1->text().isEmpty(); });
+        // Initialising ends with the look-up of invoice 100000001, which an empty database does not hold.
+        return QTest::qWaitFor([&] { return main->isInitialised() && !prompter.prompts.isEmpty(); });
     }
 };
 
@@ -256,7 +256,10 @@ private slots:
         QCOMPARE(f.state.CurrentKind, u"FP01"_s);
         QVERIFY(f.state.StartTime >= before);
         QCOMPARE(m.form()->cxDateEdit1->dateTime().date(), f.state.StartTime.date());
-        QCOMPARE(m.form()->AdvEdit1->text(), u"100000001"_s);
+        // The start-up look-up of 100000001 found nothing: told so, and the number box emptied for the next
+        // one.
+        QCOMPARE(f.prompter.texts(), QStringList{u"数据库中无此发票！  "_s});
+        QCOMPARE(m.form()->AdvEdit1->text(), QString());
         QVERIFY(m.SpeedButton4->isEnabled() && m.SpeedButton6->isEnabled() && m.SpeedButton15->isEnabled());
         QCOMPARE(m.statusPanels[3]->text(), u"张三"_s);
         QCOMPARE(m.statusPanels[0]->text(), u"欢迎使用启明软件"_s);
