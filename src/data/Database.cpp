@@ -9,8 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 QAtomicInt connectionCounter;
+} // namespace
 
-QString errorText(const QSqlError& error) {
+QString sqlErrorText(const QSqlError& error) {
     QString text = error.databaseText().trimmed();
     const QString driver = error.driverText().trimmed();
     if (text.isEmpty())
@@ -19,7 +20,6 @@ QString errorText(const QSqlError& error) {
         text = driver + u": "_s + text;
     return text;
 }
-} // namespace
 
 TDataModule1::TDataModule1() : name_(u"ADOCon-%1"_s.arg(connectionCounter.fetchAndAddOrdered(1))) {}
 
@@ -74,7 +74,7 @@ bool TDataModule1::open(const QString& connectionString, const QString& appDir, 
     if (!db_.isValid())
         return fail(u"数据库驱动不可用：%1"_s.arg(db_.driverName()));
     if (!db_.open()) {
-        const QString cause = errorText(db_.lastError());
+        const QString cause = sqlErrorText(db_.lastError());
         db_.close();
         return fail(cause.isEmpty() ? u"无法打开数据库"_s : cause);
     }
@@ -82,7 +82,7 @@ bool TDataModule1::open(const QString& connectionString, const QString& appDir, 
         // A file that is not a database opens without complaint; the first read tells.
         QSqlQuery probe(db_);
         if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
-            const QString cause = errorText(probe.lastError());
+            const QString cause = sqlErrorText(probe.lastError());
             db_.close();
             return fail(cause);
         }
@@ -107,15 +107,15 @@ QSqlQuery TDataModule1::run(const QString& sql, const QVariantList& values) {
     if (values.isEmpty()) {
         // Nothing to bind: run it directly (PostgreSQL cannot prepare statements such as CREATE DATABASE).
         if (!query.exec(sql))
-            throw DbError(errorText(query.lastError()));
+            throw DbError(sqlErrorText(query.lastError()));
         return query;
     }
     if (!query.prepare(sql))
-        throw DbError(errorText(query.lastError()));
+        throw DbError(sqlErrorText(query.lastError()));
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw DbError(errorText(query.lastError()));
+        throw DbError(sqlErrorText(query.lastError()));
     return query;
 }
 
@@ -128,7 +128,7 @@ QVariant TDataModule1::scalar(const QString& sql, const QVariantList& values) {
 
 DbTransaction::DbTransaction(TDataModule1& db) : db_(db) {
     if (!db_.ADOCon().transaction())
-        throw DbError(errorText(db_.ADOCon().lastError()));
+        throw DbError(sqlErrorText(db_.ADOCon().lastError()));
 }
 
 DbTransaction::~DbTransaction() {
@@ -138,6 +138,6 @@ DbTransaction::~DbTransaction() {
 
 void DbTransaction::commit() {
     if (!db_.ADOCon().commit())
-        throw DbError(errorText(db_.ADOCon().lastError()));
+        throw DbError(sqlErrorText(db_.ADOCon().lastError()));
     done_ = true;
 }

@@ -9,6 +9,11 @@
 
 #include "data/ConnectionString.h"
 
+class QSqlError;
+
+// The database's own message of an error, with the driver's text in front where it adds something.
+QString sqlErrorText(const QSqlError& error);
+
 // A failed database operation. message() is the database's own text.
 class DbError : public std::runtime_error {
 public:

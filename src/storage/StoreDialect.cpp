@@ -9,16 +9,6 @@ using namespace Qt::StringLiterals;
 namespace StoreDialect {
 
 namespace {
-QString errorText(const QSqlError& error) {
-    QString text = error.databaseText().trimmed();
-    const QString driver = error.driverText().trimmed();
-    if (text.isEmpty())
-        return driver;
-    if (!driver.isEmpty() && !text.contains(driver))
-        text = driver + u": "_s + text;
-    return text;
-}
-
 void rollback(TDataModule1& db) {
     QSqlQuery query(db.ADOCon());
     query.exec(u"ROLLBACK"_s);
@@ -55,7 +45,7 @@ QSqlQuery TableWriteLock::run(const QString& sql, const QVariantList& values) {
         ok = query.exec();
     }
     if (!ok) {
-        const QString error = errorText(query.lastError());
+        const QString error = sqlErrorText(query.lastError());
         if (open_)
             rollback(db_);
         open_ = false;
@@ -77,11 +67,11 @@ QSqlQuery select(TDataModule1& db, const QString& sql, const QVariantList& value
     if (!db.isSQLite())
         query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!query.prepare(sql))
-        throw DbError(errorText(query.lastError()));
+        throw DbError(sqlErrorText(query.lastError()));
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw DbError(errorText(query.lastError()));
+        throw DbError(sqlErrorText(query.lastError()));
     return query;
 }
 
