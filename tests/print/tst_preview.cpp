@@ -337,7 +337,7 @@ private slots:
         AppState state;
         RecordingPrompter prompter;
         TMain main(state, data, prompter);
-        state.CurrentKind = u"FP02"_s;
+        main.SwitchKind(u"FP02"_s); // New: the grid laid out for the kind
         PrintSamples::fill(InvoiceKind::Construction, main.form()->grid());
         main.form()->gridChanged();
         main.form()->AdvEdit3->setText(u"04120087"_s);
@@ -395,7 +395,7 @@ private slots:
         AppState state;
         RecordingPrompter prompter;
         TMain main(state, data, prompter);
-        state.CurrentKind = u"FP01"_s;
+        main.SwitchKind(u"FP01"_s);
         PrintSamples::fill(InvoiceKind::Rental, main.form()->grid());
         main.form()->grid().setText(9, 4, u"12,5元"_s);
         main.form()->gridChanged();
