@@ -144,7 +144,7 @@ private:
 // when an amount the page prints is not a number.
 void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
                      const InvoiceGrid& grid, const PageTexts& texts);
-// As above with the credit line taken from the grid's last row and the notice text of the invoice form.
+// As above with the credit line taken from the grid's last row and no notice paragraph.
 void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
                      const InvoiceGrid& grid);
 
