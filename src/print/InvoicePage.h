@@ -84,7 +84,7 @@ struct Rows {
     int itemRows = 0;
     int itemY = 0;
     int itemStep = 0;
-    std::vector<ItemColumn> columns;
+    std::vector<ItemColumn> columns = {};
     int amountRows = 0;
     int amountY = 0;
     int amountStep = 0;
