@@ -32,7 +32,7 @@ TMain::TMain(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* p
     SpeedButton20->setEnabled(false);
     SpeedButton6 = button(u"打印"_s, &TMain::SpeedButton6Click);
     SpeedButton3 = button(u"数据库"_s, &TMain::SpeedButton3Click);
-    form_ = new InvoiceForm(this);
+    form_ = new InvoiceForm(state_, prompter_, this);
     setCentralWidget(form_);
     connect(form_->cxButton5, &QAbstractButton::clicked, this, &TMain::cxButton5Click);
     connect(form_, &InvoiceForm::numberBoxLeft, this, &TMain::AdvEdit3Exit);

@@ -4,12 +4,18 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
+#include "app/AppState.h"
+#include "app/Prompter.h"
+#include "invoice/EditingRules.h"
+#include "invoice/InvoiceGridDelegate.h"
 #include "invoice/InvoiceGridModel.h"
+#include "invoice/Layouts.h"
 #include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
@@ -27,9 +33,22 @@ QLineEdit* edit(QWidget* parent, const QString& text, const QString& hint, int l
     e->setGeometry(left, top, width, 21);
     return e;
 }
+void setCaption(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+// The grid's font: a small sans face, Chinese text in a CJK face.
+QFont gridFont() {
+    QFont font;
+    font.setFamilies({u"Tahoma"_s, u"Nimbus Sans"_s, u"Liberation Sans"_s, u"Arial"_s, u"DejaVu Sans"_s,
+                      u"Noto Sans CJK SC"_s, u"AR PL UMing CN"_s});
+    font.setPixelSize(11);
+    return font;
+}
 } // namespace
 
-InvoiceForm::InvoiceForm(QWidget* parent) : QWidget(parent) {
+InvoiceForm::InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent)
+    : QWidget(parent), state_(state), prompter_(prompter) {
     setFixedSize(585, 120 + 313);
     EditPan = new QFrame(this);
     EditPan->setGeometry(0, 0, 584, 120);
@@ -47,7 +66,10 @@ InvoiceForm::InvoiceForm(QWidget* parent) : QWidget(parent) {
     Label2 = label(EditPan, u"开票日期："_s, 256, 20);
     cxDateEdit1 = new QDateTimeEdit(EditPan);
     cxDateEdit1->setDisplayFormat(ValueTypes::ShortDateFormat);
-    cxDateEdit1->setCalendarPopup(true);
+    // The design width holds the date only without spin or drop-down buttons; the keys edit it.
+    cxDateEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    cxDateEdit1->setStyleSheet(u"QDateTimeEdit { padding: 0px; }"_s);
+    cxDateEdit1->setFont(gridFont());
     cxDateEdit1->setGeometry(320, 16, 65, 21);
     Label3 = label(EditPan, u"发票号码："_s, 392, 20);
     AdvEdit3 = edit(EditPan, u"11111111111"_s, u"不能有重复"_s, 456, 20, 113);
@@ -60,23 +82,72 @@ InvoiceForm::InvoiceForm(QWidget* parent) : QWidget(parent) {
     AdvEdit6->setMaxLength(5);
     Label4 = label(EditPan, u"客户编码："_s, 316, 77);
     AdvEdit7 = edit(EditPan, QString(), QString(), 384, 77, 185);
-    AdvEdit3->installEventFilter(this);
+    for (QObject* box : {static_cast<QObject*>(AdvEdit1), static_cast<QObject*>(AdvEdit3),
+                         static_cast<QObject*>(AdvEdit4), static_cast<QObject*>(AdvEdit5),
+                         static_cast<QObject*>(AdvEdit6), static_cast<QObject*>(cxDateEdit1)})
+        box->installEventFilter(this);
+    if (auto* dateLine = cxDateEdit1->findChild<QLineEdit*>())
+        dateLine->installEventFilter(this);
 
     InVoiceTable = new QTableView(this);
+    InVoiceTable->setObjectName(u"InVoiceTable"_s);
     InVoiceTable->setGeometry(0, 120, 585, 313);
     InVoiceTable->horizontalHeader()->hide();
     InVoiceTable->verticalHeader()->hide();
+    InVoiceTable->horizontalHeader()->setMinimumSectionSize(1);
+    InVoiceTable->verticalHeader()->setMinimumSectionSize(1);
+    InVoiceTable->setWordWrap(false);
+    InVoiceTable->setFont(gridFont());
+    InVoiceTable->setTabKeyNavigation(true);
+    InVoiceTable->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    InVoiceTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed);
     model_ = new InvoiceGridModel(grid_, this);
+    model_->setEditPermission([this](int col, int row) { return InVoiceTableCanEditCell(col, row); });
     InVoiceTable->setModel(model_);
+    delegate_ = new InvoiceGridDelegate(
+        grid_, [this] { return currentKind(); }, this);
+    // In an open editor Enter also ends the editing, and the end of editing recomputes the same totals once.
+    delegate_->keyFilter = [this](QChar key, const QString& text) {
+        const Kind* kind = currentKind();
+        return !kind || EditingRules::keyPress(*kind, selectedCell(), text, key).accept;
+    };
+    // Connected before the view's own connection, so the end of editing sees the selection it ended in.
+    connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+        // An editor closes once; a late close of one the view has already released is not an end of editing.
+        if (editor && delegate_->takeOpenEditor(editor))
+            InVoiceTableEditingDone();
+    });
+    InVoiceTable->setItemDelegate(delegate_);
+    connect(InVoiceTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    InVoiceTableSelectCell(current.column(), current.row());
+            });
+    InVoiceTable->installEventFilter(this);
 
     Label10 = new QLabel(InVoiceTable->viewport());
     Label10->setWordWrap(true);
+    QFont noticeFont;
+    noticeFont.setFamilies({u"AR PL UMing CN"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s});
+    noticeFont.setPixelSize(12);
+    Label10->setFont(noticeFont);
     Label10->setGeometry(40, 252, 504, 65);
+    Label10->setAttribute(Qt::WA_TransparentForMouseEvents);
     Label10->hide();
-    gridChanged();
+
+    // Until the first New the header keeps its design defaults; the grid shows the current kind's layout.
+    if (const Kind* kind = currentKind())
+        applyKindLayout(*kind);
+    else
+        gridChanged();
 }
 
 InvoiceForm::~InvoiceForm() = default;
+
+const Kind* InvoiceForm::currentKind() const {
+    return kindByCode(state_.CurrentKind);
+}
 
 void InvoiceForm::gridChanged() {
     model_->reload();
@@ -91,6 +162,8 @@ void InvoiceForm::gridChanged() {
     }
     for (int col = 0; col < InvoiceGrid::ColumnCount; ++col)
         InVoiceTable->setColumnWidth(col, grid_.columnWidth(col));
+    const QColor lines = grid_.gridLineColour().isValid() ? grid_.gridLineColour() : QColor(0x84, 0x82, 0x84);
+    InVoiceTable->setStyleSheet(u"QTableView#InVoiceTable { gridline-color: %1; }"_s.arg(lines.name()));
 }
 
 InvoiceHeader InvoiceForm::header() const {
@@ -98,8 +171,162 @@ InvoiceHeader InvoiceForm::header() const {
                          cxDateEdit1->dateTime()};
 }
 
+void InvoiceForm::applyKindLayout(const Kind& kind) {
+    setCaption(Label4, u"其它内容："_s);
+    setCaption(Label2, u"开票日期："_s);
+    setCaption(Label3, u"发票号码："_s);
+    setCaption(Label9, kind.partyCaption);
+    setCaption(Label6, u"客户名称："_s);
+    setCaption(Label8, u"客户编码："_s);
+    AdvEdit7->setEnabled(false);
+    Label9->move(10, Label9->y());
+    Label10->setText(Layouts::NoticeText);
+    Label10->show();
+
+    Layouts::apply(kind.id, grid_);
+    gridChanged();
+    Label10->move(40, Layouts::layout(kind.id).noticeTop);
+}
+
+void InvoiceForm::clearHeaderBoxes() {
+    for (QLineEdit* box : {AdvEdit1, AdvEdit3, AdvEdit4, AdvEdit5, AdvEdit6, AdvEdit7}) {
+        box->clear();
+        box->setReadOnly(false);
+    }
+}
+
+void InvoiceForm::InVoiceTableSelectCell(int col, int row) {
+    const CellRef base = grid_.baseCell(col, row);
+    SelectedCellCol = base.col;
+    SelectedCellRow = base.row;
+}
+
+bool InvoiceForm::InVoiceTableCanEditCell(int col, int row) const {
+    const Kind* kind = currentKind();
+    return kind && EditingRules::mayEditCell(*kind, grid_, col, row, state_.GridLocked);
+}
+
+bool InvoiceForm::InVoiceTableKeyPress(QChar key, const QString& cellText) {
+    const Kind* kind = currentKind();
+    if (!kind)
+        return true;
+    const auto decision = EditingRules::keyPress(*kind, selectedCell(), cellText, key);
+    if (decision.accept && decision.recompute)
+        RecomputeInvoiceTotal();
+    return decision.accept;
+}
+
+void InvoiceForm::InVoiceTableEditingDone() {
+    const Kind* kind = currentKind();
+    if (!kind)
+        return;
+    const auto done = EditingRules::editingDone(*kind, grid_, selectedCell());
+    model_->textsChanged();
+    if (done.dateError)
+        promptLater(Box::Warning, EditingRules::DateErrorText);
+    if (done.recompute)
+        RecomputeInvoiceTotal();
+}
+
+bool InvoiceForm::RecomputeInvoiceTotal() {
+    const Kind* kind = currentKind();
+    if (!kind)
+        return false;
+    const auto result = EditingRules::RecomputeInvoiceTotal(*kind, grid_);
+    model_->textsChanged();
+    if (!result.ok)
+        promptLater(Box::Error, result.error);
+    return result.ok;
+}
+
+void InvoiceForm::promptLater(Box box, const QString& text) {
+    if (pendingPrompts_.contains(text))
+        return;
+    pendingPrompts_ << text;
+    QMetaObject::invokeMethod(
+        this,
+        [this, box, text] {
+            if (box == Box::Warning)
+                prompter_.warn(text);
+            else
+                prompter_.fail(text);
+            pendingPrompts_.removeOne(text);
+        },
+        Qt::QueuedConnection);
+}
+
+bool InvoiceForm::headerKeyPress(QObject* box, QKeyEvent* event) {
+    using EditingRules::HeaderBox;
+    HeaderBox which;
+    if (box == AdvEdit1)
+        which = HeaderBox::AdvEdit1;
+    else if (box == AdvEdit3)
+        which = HeaderBox::AdvEdit3;
+    else if (box == AdvEdit4)
+        which = HeaderBox::AdvEdit4;
+    else if (box == AdvEdit5)
+        which = HeaderBox::AdvEdit5;
+    else if (box == AdvEdit6)
+        which = HeaderBox::AdvEdit6;
+    else
+        which = HeaderBox::cxDateEdit1;
+    const QChar typed = EditingRules::typedCharacter(*event);
+    if (typed.isNull())
+        return false;
+    const auto decision = EditingRules::headerKeyPress(which, typed);
+    if (!decision.accept)
+        return true;
+    using Action = EditingRules::HeaderKeyDecision::Action;
+    switch (decision.action) {
+    case Action::None:
+        return false;
+    case Action::PressFind:
+        cxButton5->click();
+        return true;
+    case Action::MoveFocus: {
+        QWidget* next = nullptr;
+        switch (decision.focusTo) {
+        case HeaderBox::AdvEdit1:
+            next = AdvEdit1;
+            break;
+        case HeaderBox::AdvEdit3:
+            next = AdvEdit3;
+            break;
+        case HeaderBox::AdvEdit4:
+            next = AdvEdit4;
+            break;
+        case HeaderBox::AdvEdit5:
+            next = AdvEdit5;
+            break;
+        case HeaderBox::AdvEdit6:
+            next = AdvEdit6;
+            break;
+        case HeaderBox::cxDateEdit1:
+            next = cxDateEdit1;
+            break;
+        }
+        next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    }
+    return false;
+}
+
 bool InvoiceForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == AdvEdit3 && event->type() == QEvent::FocusOut)
         emit numberBoxLeft();
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == InVoiceTable && !delegate_->editing()) {
+            // A key on the grid without an open editor. An editor's keys go through the delegate; the ones it
+            // does not take (Enter) come on to the view and are not the rule's a second time.
+            const QChar typed = EditingRules::typedCharacter(*key);
+            if (!typed.isNull() && !InVoiceTableKeyPress(typed, grid_.text(selectedCell())))
+                return true;
+        } else if (watched == cxDateEdit1 || watched->parent() == cxDateEdit1 || watched == AdvEdit1 ||
+                   watched == AdvEdit3 || watched == AdvEdit4 || watched == AdvEdit5 || watched == AdvEdit6) {
+            return headerKeyPress(watched->parent() == cxDateEdit1 ? cxDateEdit1 : watched, key);
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }

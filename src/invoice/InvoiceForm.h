@@ -4,7 +4,10 @@
 
 #include "invoice/InvoiceGrid.h"
 #include "invoice/InvoiceHeader.h"
+#include "invoice/Kinds.h"
 
+struct AppState;
+class Prompter;
 class QDateTimeEdit;
 class QFrame;
 class QLabel;
@@ -12,14 +15,16 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class InvoiceGridModel;
+class InvoiceGridDelegate;
 
 // The invoice area of the main window: the header panel EditPan above the invoice grid InVoiceTable, with
 // the notice label over the grid. The controls keep their designer names so the main window's handlers read
-// like the forms they replace.
+// like the forms they replace. The form applies the editing rules to the grid and the header boxes; it reads
+// CurrentKind and GridLocked from the shared state and reports through the prompter.
 class InvoiceForm : public QWidget {
     Q_OBJECT
 public:
-    explicit InvoiceForm(QWidget* parent = nullptr);
+    InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent = nullptr);
     ~InvoiceForm() override;
 
     // The grid's plain model. After changing it from outside, call gridChanged() so the view follows.
@@ -29,6 +34,30 @@ public:
 
     // The stored header fields as they stand (AdvEdit3..6, cxDateEdit1).
     InvoiceHeader header() const;
+
+    // The kind of CurrentKind (null for an unknown code).
+    const Kind* currentKind() const;
+
+    // Relabels the header for the kind (six captions, AdvEdit7 disabled, Label9 moved, the notice) and lays
+    // the grid out.
+    void applyKindLayout(const Kind& kind);
+    // Empties the find box and the header boxes and makes them writable (New).
+    void clearHeaderBoxes();
+
+    // The recorded selection: always the base cell of the selected area. Kept across New.
+    int SelectedCellCol = 0;
+    int SelectedCellRow = 0;
+    CellRef selectedCell() const { return {SelectedCellCol, SelectedCellRow}; }
+
+    // Grid handlers (the view calls them; tests may too).
+    void InVoiceTableSelectCell(int col, int row);
+    bool InVoiceTableCanEditCell(int col, int row) const;
+    // A character typed in the grid with `cellText` the text of the selected area; false drops it.
+    bool InVoiceTableKeyPress(QChar key, const QString& cellText);
+    void InVoiceTableEditingDone();
+    // Sums the line amounts into the total and capitals cells; a bad amount shows an error box and leaves the
+    // totals as they were (returns false).
+    bool RecomputeInvoiceTotal();
 
     // Header panel (places as designed, inside EditPan).
     QFrame* EditPan = nullptr;
@@ -59,6 +88,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool headerKeyPress(QObject* box, QKeyEvent* event);
+    // Message boxes raised while a cell editor closes are shown once the view has finished with it (a modal
+    // box would take the focus from an editor that is still open); the same message is shown only once.
+    enum class Box { Warning, Error };
+    void promptLater(Box box, const QString& text);
+    QStringList pendingPrompts_;
+    AppState& state_;
+    Prompter& prompter_;
     InvoiceGrid grid_;
     InvoiceGridModel* model_ = nullptr;
+    InvoiceGridDelegate* delegate_ = nullptr;
 };

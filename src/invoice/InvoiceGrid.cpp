@@ -1,5 +1,7 @@
 #include "invoice/InvoiceGrid.h"
 
+#include <algorithm>
+
 InvoiceGrid::InvoiceGrid() : columnWidths_(ColumnCount, 0) {
     setRowCount(DesignRowCount);
 }
@@ -9,10 +11,10 @@ void InvoiceGrid::setRowCount(int rows) {
     cells_.resize(static_cast<size_t>(rows), std::vector<Cell>(ColumnCount));
     rowHeights_.resize(static_cast<size_t>(rows), 0);
     // Areas that reached beyond the last row are cut at it.
-    for (auto& row : cells_)
-        for (Cell& cell : row)
-            if (cell.base.row >= 0 && cell.base.row >= rows)
-                cell.base = {-1, -1};
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < ColumnCount; ++c)
+            if (isBase(c, r))
+                at(c, r)->spanRows = std::min(at(c, r)->spanRows, rows - r);
 }
 
 InvoiceGrid::Cell* InvoiceGrid::at(int col, int row) {

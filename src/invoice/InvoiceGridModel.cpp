@@ -18,9 +18,16 @@ QVariant InvoiceGridModel::data(const QModelIndex& index, int role) const {
         return {};
     const int col = index.column(), row = index.row();
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        QString text = grid_.text(col, row);
+        if (!grid_.isRichText(col, row))
+            text.replace(u'\r', u'\n');
+        return text;
+    }
     case Qt::EditRole:
         return grid_.text(col, row);
+    case RichTextRole:
+        return grid_.isRichText(col, row);
     case Qt::BackgroundRole: {
         const QColor colour = grid_.colour(col, row);
         return colour.isValid() ? QVariant(colour) : QVariant();
@@ -45,10 +52,18 @@ bool InvoiceGridModel::setData(const QModelIndex& index, const QVariant& value, 
 Qt::ItemFlags InvoiceGridModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!mayEdit_ || mayEdit_(index.column(), index.row()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
 }
 
 void InvoiceGridModel::reload() {
     beginResetModel();
     endResetModel();
+}
+
+void InvoiceGridModel::textsChanged() {
+    if (grid_.rowCount() > 0)
+        emit dataChanged(index(0, 0), index(grid_.rowCount() - 1, InvoiceGrid::ColumnCount - 1));
 }

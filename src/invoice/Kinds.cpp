@@ -40,6 +40,10 @@ std::vector<Kind> buildKinds() {
                     cell(u"开票人"_s, 6, 9), cell(u"收款人"_s, 10, 9), cell(u"备注"_s, 2, 7)},
         .totalCell = {9, 6},
         .capitalsCell = {2, 6},
+        .decimalFilterRange = {9, 12, 3, 5},
+        .enterRange = {9, 12, 3, 5},
+        .headingArea = {9, 1},
+        .amountRange = {9, 12, 3, 7},
     });
     all.push_back(Kind{
         .id = InvoiceKind::Construction,
@@ -62,6 +66,10 @@ std::vector<Kind> buildKinds() {
                     cell(u"收款人"_s, 10, 8), cell(u"备注"_s, 12, 2)},
         .totalCell = {8, 7},
         .capitalsCell = {2, 7},
+        .decimalFilterRange = {8, 12, 3, 6},
+        .enterRange = {8, 12, 3, 6},
+        .headingArea = {8, 2},
+        .amountRange = {8, 12, 3, 7},
     });
     all.push_back(Kind{
         .id = InvoiceKind::RealEstateTransfer,
@@ -83,6 +91,10 @@ std::vector<Kind> buildKinds() {
                     cell(u"开票人"_s, 6, 7), cell(u"收款人"_s, 10, 7), cell(u"备注"_s, 11, 3)},
         .totalCell = {7, 6},
         .capitalsCell = {3, 6},
+        .decimalFilterRange = {7, 12, 3, 6},
+        .enterRange = {7, 10, 3, 6},
+        .headingArea = {7, 2},
+        .amountRange = {7, 10, 3, 6},
     });
     all.push_back(Kind{
         .id = InvoiceKind::ServiceTrade,
@@ -104,6 +116,10 @@ std::vector<Kind> buildKinds() {
                     cell(u"收款人"_s, 10, 8), cell(u"备注"_s, 3, 6)},
         .totalCell = {9, 5},
         .capitalsCell = {3, 5},
+        .decimalFilterRange = {9, 12, 2, 4},
+        .enterRange = {9, 12, 2, 4},
+        .headingArea = {9, 1},
+        .amountRange = {9, 12, 2, 5},
     });
     all.push_back(Kind{
         .id = InvoiceKind::IntangibleAssets,
@@ -124,6 +140,10 @@ std::vector<Kind> buildKinds() {
                     cell(u"开票人"_s, 6, 11), cell(u"收款人"_s, 10, 11), cell(u"备注"_s, 3, 10)},
         .totalCell = {9, 9},
         .capitalsCell = {3, 9},
+        .decimalFilterRange = {9, 12, 6, 8},
+        .enterRange = {9, 12, 6, 8},
+        .headingArea = {9, 5},
+        .amountRange = {9, 12, 6, 9},
     });
     return all;
 }

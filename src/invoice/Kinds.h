@@ -20,6 +20,19 @@ struct CellRef {
     bool operator==(const CellRef&) const = default;
 };
 
+// A rectangle of grid cells, inclusive at both ends; it contains an area when it contains the area's base
+// cell.
+struct CellRange {
+    int firstCol = 0;
+    int lastCol = -1;
+    int firstRow = 0;
+    int lastRow = -1;
+    bool contains(int col, int row) const {
+        return col >= firstCol && col <= lastCol && row >= firstRow && row <= lastRow;
+    }
+    bool contains(CellRef cell) const { return contains(cell.col, cell.row); }
+};
+
 // The header boxes of the main window whose values are stored.
 enum class HeaderField { Number, Party, CustomerName, CustomerCode, Date };
 
@@ -52,6 +65,14 @@ struct Kind {
     std::vector<Column> columns;        // after ID, in the order a save writes them
     CellRef totalCell;                  // invoice total (金额合计)
     CellRef capitalsCell;               // total in capitals (金额大写)
+    // Editing: once the text of a cell in this range holds a point, only digits, Tab and Enter are typed.
+    CellRange decimalFilterRange;
+    // Editing: Enter in this range, or the end of editing in it, recomputes the total.
+    CellRange enterRange;
+    // Drawing: the area over the amounts that carries the digit-position headings.
+    CellRef headingArea;
+    // Drawing: areas with a base cell in this range show their amount digit by digit.
+    CellRange amountRange;
 
     const Column* column(const QString& name) const;
     bool storesParty() const; // FP05 has no counter-party column

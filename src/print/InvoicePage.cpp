@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "data/Gbk.h"
+#include "invoice/Layouts.h"
 #include "invoice/Money.h"
 #include "invoice/ValueTypes.h"
 
@@ -429,7 +430,7 @@ void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& 
 
 void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
                      const InvoiceGrid& grid) {
-    drawInvoicePage(canvas, kind, header, grid, PageTexts{QString(), creditLineOf(grid)});
+    drawInvoicePage(canvas, kind, header, grid, PageTexts{Layouts::NoticeText, creditLineOf(grid)});
 }
 
 namespace PageRules {

@@ -144,7 +144,8 @@ private:
 // when an amount the page prints is not a number.
 void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
                      const InvoiceGrid& grid, const PageTexts& texts);
-// As above with the credit line taken from the grid's last row and no notice paragraph.
+// As above with the notice paragraph that the invoice form shows and the credit line taken from the grid's
+// last row (where the layout puts it).
 void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
                      const InvoiceGrid& grid);
 

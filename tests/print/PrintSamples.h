@@ -122,7 +122,6 @@ inline void fill(InvoiceKind kind, InvoiceGrid& grid) {
         set(3, 6, u"陆拾陆万元整"_s);
         set(6, 7, u"王会计"_s);
         set(10, 7, u"李出纳"_s);
-        grid.setRichText(0, rowCount(kind) - 1, creditHtml());
         break;
     case InvoiceKind::ServiceTrade:
         set(0, 2, u"设备维修"_s);
@@ -140,7 +139,6 @@ inline void fill(InvoiceKind kind, InvoiceGrid& grid) {
         set(3, 6, u"保修三个月"_s);
         set(6, 8, u"王会计"_s);
         set(10, 8, u"李出纳"_s);
-        grid.setRichText(0, rowCount(kind) - 1, creditHtml());
         break;
     case InvoiceKind::IntangibleAssets:
         set(3, 0, u"城北机械制造厂"_s);
@@ -160,6 +158,7 @@ inline void fill(InvoiceKind kind, InvoiceGrid& grid) {
         set(10, 11, u"李出纳"_s);
         break;
     }
+    // The credit row, unless the layout has put its own there.
     if (kind != InvoiceKind::IntangibleAssets && !grid.isRichText(0, rowCount(kind) - 1))
         grid.setRichText(0, rowCount(kind) - 1, creditHtml());
 }

@@ -1,4 +1,4 @@
-// Pictures of the printed pages and of the preview window for the documentation:
+// Pictures of the printed pages and of the preview window for the documentation (scripts/screenshots):
 //   shots_print [OUTDIR]   (default docs/screenshots) writes page_fp01.png .. page_fp05.png and preview.png.
 #include <QApplication>
 #include <QDir>
@@ -6,6 +6,7 @@
 
 #include "../../tests/print/PrintSamples.h"
 #include "app/Prompter.h"
+#include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 #include "print/PageCanvas.h"
 #include "print/PageFonts.h"
@@ -22,11 +23,14 @@ public:
     }
 };
 
+// A sample invoice in the grid laid out for its kind, printed as the print command prints it.
 QImage samplePage(const Kind& kind) {
-    const InvoiceGrid grid = PrintSamples::grid(kind.id);
+    InvoiceGrid grid;
+    Layouts::apply(kind.id, grid);
+    PrintSamples::fill(kind.id, grid);
     QImage page = blankPageImage();
     ImagePageCanvas canvas(page);
-    drawInvoicePage(canvas, kind, PrintSamples::header(kind.id), grid, PrintSamples::texts(grid));
+    drawInvoicePage(canvas, kind, PrintSamples::header(kind.id), grid);
     return page;
 }
 

@@ -1,0 +1,231 @@
+// Saving a three-line rental invoice and finding an invoice by number, on tables of a thousand and of a
+// million rows, on SQLite and on the PostgreSQL server named by $TAX_TEST_PG. With the index on the invoice
+// number and the ID key, the times at a million rows should stay within twice those at a thousand.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+#include "data/ConnectionString.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "storage/InvoiceStore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum Provider { SQLite = 0, PostgreSQL = 1 };
+
+const Kind& rental() {
+    return *kindByCode(u"FP01"_s);
+}
+
+// One database per provider and table size, filled once: rows of three per invoice numbered B00000000 ...
+struct BenchDb {
+    std::unique_ptr<TDataModule1> db;
+    QString error;
+    QString pgName; // a database this program created on the server, dropped at exit
+};
+
+QTemporaryDir& tempDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::map<std::pair<int, int>, BenchDb>& databases() {
+    static std::map<std::pair<int, int>, BenchDb> all;
+    return all;
+}
+
+void fill(TDataModule1& db, int rows) {
+    const QString columns =
+        u"ID, 发票号码, 承租方, 客户名称, 客户编码, 开票日期, 租赁项目, 数量, 金额, 金额大写, 金额合计"_s;
+    if (db.isSQLite()) {
+        db.run(u"INSERT INTO TaxZly (%1) WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq "
+               u"WHERE n < ?) SELECT n, printf('B%08d', (n - 1) / 3), '甲方', '客户', '12345', "
+               u"'2009-11-26 00:00:00', '项目', 2, 100, '壹佰元', 300 FROM seq"_s.arg(columns),
+               {rows});
+        db.run(u"ANALYZE"_s);
+    } else {
+        db.run(
+            u"INSERT INTO TaxZly (%1) SELECT n, 'B' || lpad(((n - 1) / 3)::text, 8, '0'), '甲方', '客户', "
+            u"'12345', '2009-11-26 00:00:00', '项目', 2, 100, '壹佰元', 300 FROM generate_series(1, ?) AS n"_s
+                .arg(columns),
+            {rows});
+        db.run(u"ANALYZE TaxZly"_s);
+    }
+}
+
+TDataModule1* database(int provider, int rows, QString& error) {
+    BenchDb& entry = databases()[{provider, rows}];
+    if (entry.db || !entry.error.isEmpty()) {
+        error = entry.error;
+        return entry.db.get();
+    }
+    auto db = std::make_unique<TDataModule1>();
+    QString connection;
+    if (provider == SQLite) {
+        const QString file = tempDir().filePath(u"bench-%1.db"_s.arg(rows));
+        if (!Schema::createSQLiteFile(file, u"admin"_s, u"admin-password"_s, entry.error)) {
+            error = entry.error;
+            return nullptr;
+        }
+        connection = ConnectionSpec{ConnectionSpec::Provider::SQLite, file, 0, {}, {}, {}}.toString();
+    } else {
+        const QString server = qEnvironmentVariable("TAX_TEST_PG");
+        ConnectionSpec target;
+        if (server.isEmpty() || !ConnectionSpec::parse(server, target, entry.error)) {
+            entry.error = server.isEmpty() ? u"TAX_TEST_PG is not set"_s : entry.error;
+            error = entry.error;
+            return nullptr;
+        }
+        entry.pgName = u"bench_storage_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(rows);
+        TDataModule1 admin;
+        if (!admin.open(server, QString(), &entry.error)) {
+            error = entry.error;
+            return nullptr;
+        }
+        try {
+            admin.run(u"CREATE DATABASE %1"_s.arg(entry.pgName)); // a name of digits, made here
+        } catch (const DbError& e) {
+            entry.error = error = e.message();
+            entry.pgName.clear();
+            return nullptr;
+        }
+        target.database = entry.pgName;
+        connection = target.toString();
+        TDataModule1 schema;
+        if (!schema.open(connection, QString(), &entry.error) ||
+            !Schema::create(schema, u"admin"_s, u"admin-password"_s, entry.error)) {
+            error = entry.error;
+            return nullptr;
+        }
+    }
+    if (!db->open(connection, tempDir().path(), &entry.error)) {
+        error = entry.error;
+        return nullptr;
+    }
+    try {
+        fill(*db, rows);
+        // One save before timing, so the first timed commit does not also flush the generated rows.
+        InvoiceGrid grid;
+        InvoiceStore::ensureRows(rental(), grid);
+        grid.setText(0, rental().lineRows.front(), u"预热"_s);
+        InvoiceStore::SaveInvoice(*db, rental(),
+                                  InvoiceHeader{u"W00000000"_s, u"甲方"_s, u"客户"_s, u"12345"_s,
+                                                QDateTime(QDate(2009, 11, 26), QTime(9, 0))},
+                                  grid);
+    } catch (const DbError& e) {
+        entry.error = error = e.message();
+        return nullptr;
+    }
+    entry.db = std::move(db);
+    return entry.db.get();
+}
+
+void dropServerDatabases() {
+    const QString server = qEnvironmentVariable("TAX_TEST_PG");
+    QStringList names;
+    for (auto& [key, entry] : databases()) {
+        entry.db.reset();
+        if (!entry.pgName.isEmpty())
+            names << entry.pgName;
+    }
+    if (names.isEmpty())
+        return;
+    TDataModule1 admin;
+    if (!admin.open(server, QString()))
+        return;
+    for (const QString& name : names) {
+        try {
+            admin.run(u"DROP DATABASE IF EXISTS %1"_s.arg(name));
+        } catch (const DbError&) {
+        }
+    }
+}
+
+InvoiceGrid threeLines() {
+    InvoiceGrid grid;
+    InvoiceStore::ensureRows(rental(), grid);
+    for (const int r : rental().lineRows) {
+        grid.setText(0, r, u"房屋租赁"_s);
+        grid.setText(2, r, u"2009-01-01"_s);
+        grid.setText(4, r, u"2009-12-31"_s);
+        grid.setText(5, r, u"365"_s);
+        grid.setText(6, r, u"间"_s);
+        grid.setText(7, r, u"1"_s);
+        grid.setText(8, r, u"1250"_s);
+        grid.setText(9, r, u"1250.00"_s);
+    }
+    grid.setText(2, 6, u"叁仟柒佰伍拾元整"_s);
+    grid.setText(9, 6, u"3750"_s);
+    grid.setText(6, 9, u"张三"_s);
+    grid.setText(10, 9, u"李四"_s);
+    return grid;
+}
+
+void BM_SaveInvoice(benchmark::State& state) {
+    QString error;
+    TDataModule1* db = database(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), error);
+    if (!db) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    const InvoiceGrid grid = threeLines();
+    static int serial = 0;
+    InvoiceHeader header{
+        {}, u"上海某公司"_s, u"客户甲"_s, u"12345"_s, QDateTime(QDate(2009, 11, 26), QTime(9, 0))};
+    for (auto _ : state) {
+        header.number = u"S%1"_s.arg(++serial, 8, 10, QChar(u'0'));
+        const auto result = InvoiceStore::SaveInvoice(*db, rental(), header, grid);
+        if (!result.stored()) {
+            state.SkipWithError(result.error.toStdString().c_str());
+            break;
+        }
+    }
+}
+
+void BM_FindInvoice(benchmark::State& state) {
+    QString error;
+    const int rows = static_cast<int>(state.range(1));
+    TDataModule1* db = database(static_cast<int>(state.range(0)), rows, error);
+    if (!db) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    InvoiceGrid grid;
+    InvoiceStore::ensureRows(rental(), grid);
+    InvoiceHeader header;
+    const QString number = u"B%1"_s.arg(rows / 3 / 2, 8, 10, QChar(u'0'));
+    for (auto _ : state) {
+        if (!InvoiceStore::LoadInvoice(*db, rental(), number, header, grid)) {
+            state.SkipWithError("invoice not found");
+            break;
+        }
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (const int provider : {SQLite, PostgreSQL})
+        for (const int rows : {1000, 1000000})
+            b->Args({provider, rows});
+    b->ArgNames({"pg", "rows"})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_SaveInvoice)->Apply(sizes);
+BENCHMARK(BM_FindInvoice)->Apply(sizes);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    dropServerDatabases();
+    return 0;
+}

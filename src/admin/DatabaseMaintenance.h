@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TDataModule1;
+
+// Backup, restore and compaction of the embedded database file data/BKdata.mdb in the program's directory,
+// whatever database the connection string names. Copies are made with SQLite's online backup, so a copy of
+// the live database is consistent even while rows are being written; every file is written under a
+// temporary name beside its destination and renamed into place only when it is complete and verified.
+class DatabaseMaintenance {
+public:
+    // live is the program's connection: it is closed while the database file is replaced and reopened from
+    // connectionString afterwards. When it does not use the database file (a PostgreSQL server), it is left
+    // alone.
+    DatabaseMaintenance(TDataModule1& live, const QString& connectionString, const QString& appDir);
+
+    // The database file: appDir + "data/BKdata.mdb".
+    static QString databaseFile(const QString& appDir);
+    QString databaseFile() const { return file_; }
+    // Whether the live connection works on the database file.
+    bool liveUsesFile() const;
+
+    // Whole kilobytes, the remainder dropped (1,535 bytes are 1 KB).
+    static qint64 kilobytes(qint64 bytes) { return bytes / 1024; }
+    // The size of the file in whole kilobytes; false with error when it cannot be read.
+    static bool fileKilobytes(const QString& path, qint64& kb, QString& error);
+
+    // Checks that path is an SQLite database that holds the program's six tables and passes a quick
+    // integrity check. Opens it read-only.
+    static bool checkDatabase(const QString& path, QString& error);
+
+    // Writes a consistent copy of the database to target, replacing an existing file. Asks nothing.
+    bool backup(const QString& target, QString& error);
+
+    // Replaces the database by the database in source, after checking it. The previous file is kept until
+    // the restored one opens; on any failure it is put back and nothing has changed.
+    bool restore(const QString& source, QString& error);
+
+    // Closes the live connection when it uses the database file (remembering to reopen it).
+    void release();
+    // Reopens the connection closed by release(); true when there is nothing to reopen.
+    bool reopen(QString& error);
+
+    // Compacts the database: VACUUM INTO a temporary file beside it, checks the copy (integrity, the six
+    // tables, the same number of rows in each) and renames it over the original. Releases the live
+    // connection first (unless release() ran already); the caller reopens it. On failure the original file
+    // is untouched.
+    bool compact(QString& error);
+
+private:
+    TDataModule1& live_;
+    QString connectionString_;
+    QString appDir_;
+    QString file_;
+    bool released_ = false;    // the live connection was closed by release()
+    bool releaseDone_ = false; // release() has run since the last reopen
+};

@@ -1,0 +1,220 @@
+#include "invoice/EditingRules.h"
+
+#include <QDate>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <array>
+
+#include "invoice/AmountInCapitals.h"
+#include "invoice/Money.h"
+
+using namespace Qt::StringLiterals;
+
+namespace EditingRules {
+
+namespace {
+
+// What the editing rules need of each kind beyond the kinds table.
+struct EditingFacts {
+    std::vector<int> readOnlyRows;      // every area whose base cell lies in these rows
+    std::vector<CellRef> readOnlyAreas; // areas named by their base cell
+    std::vector<int> numericColumns;    // the numeric editor, in numericRows
+    CellRange numericRows;              // columns unused
+    std::vector<int> dateColumns;       // the date mask, in dateRows
+    CellRange dateRows;                 // columns unused
+};
+
+const EditingFacts& factsOf(InvoiceKind kind) {
+    static const std::array<EditingFacts, 5> facts{{
+        // rental
+        {{0, 1, 2, 6, 10}, {{0, 7}, {0, 9}, {4, 9}, {8, 9}}, {5, 7, 8}, {0, 0, 3, 6}, {2, 4}, {0, 0, 3, 5}},
+        // construction
+        {{1, 9},
+         {{0, 0}, {4, 0}, {8, 0}, {0, 7}, {8, 7}, {0, 8}, {3, 8}, {8, 8}},
+         {6, 7},
+         {0, 0, 3, 6},
+         {},
+         {}},
+        // transfer of real estate
+        {{1, 6, 8}, {{0, 0}, {7, 0}, {7, 2}, {0, 7}, {3, 7}, {8, 7}}, {}, {}, {}, {}},
+        // service trades
+        {{0, 5, 9}, {{9, 1}, {0, 6}, {0, 8}, {3, 8}, {8, 8}}, {}, {}, {}, {}},
+        // intangible assets
+        {{4, 9}, {{0, 0}, {0, 2}, {9, 5}, {0, 10}, {0, 11}, {3, 11}, {8, 11}}, {}, {}, {}, {}},
+    }};
+    return facts[static_cast<size_t>(kind)];
+}
+
+bool contains(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool isDateCell(const Kind& kind, CellRef cell) {
+    const EditingFacts& facts = factsOf(kind.id);
+    return contains(facts.dateColumns, cell.col) && cell.row >= facts.dateRows.firstRow &&
+           cell.row <= facts.dateRows.lastRow;
+}
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+QChar typedCharacter(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+        return QChar(Keys::Backspace);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return QChar(Keys::Tab);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(Keys::Enter);
+    case Qt::Key_Escape:
+        return QChar(Keys::Escape);
+    default:
+        break;
+    }
+    if ((event.modifiers() & Qt::ControlModifier) && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+        return QChar(static_cast<char16_t>(event.key() - Qt::Key_A + 1));
+    const QString text = event.text();
+    if (text.isEmpty() || (text.size() == 1 && text[0].unicode() == 127))
+        return {};
+    return text[0];
+}
+
+bool mayEditCell(const Kind& kind, const InvoiceGrid& grid, int col, int row, bool gridLocked) {
+    if (gridLocked)
+        return false;
+    const CellRef base = grid.baseCell(col, row);
+    const EditingFacts& facts = factsOf(kind.id);
+    if (contains(facts.readOnlyRows, base.row))
+        return false;
+    return std::find(facts.readOnlyAreas.begin(), facts.readOnlyAreas.end(), base) ==
+           facts.readOnlyAreas.end();
+}
+
+Editor editorFor(const Kind& kind, int col, int row) {
+    const EditingFacts& facts = factsOf(kind.id);
+    if (contains(facts.numericColumns, col) && row >= facts.numericRows.firstRow &&
+        row <= facts.numericRows.lastRow)
+        return Editor::Numeric;
+    if (isDateCell(kind, {col, row}))
+        return Editor::Date;
+    return Editor::Text;
+}
+
+KeyDecision keyPress(const Kind& kind, CellRef selected, const QString& cellText, QChar key) {
+    KeyDecision decision;
+    if (kind.decimalFilterRange.contains(selected) && cellText.contains(u'.')) {
+        decision.accept = key == QChar(Keys::Tab) || key == QChar(Keys::Enter) || isAsciiDigit(key);
+        if (!decision.accept)
+            return decision;
+    }
+    decision.recompute = key == QChar(Keys::Enter) && kind.enterRange.contains(selected);
+    return decision;
+}
+
+KeyDecision keyPress(const Kind& kind, const InvoiceGrid& grid, CellRef selected, QChar key) {
+    return keyPress(kind, selected, grid.text(selected), key);
+}
+
+DateCheck::Outcome normaliseDate(const QString& text, QString& normalised) {
+    normalised.clear();
+    if (text.trimmed().isEmpty() || text == DateMaskText)
+        return DateCheck::Outcome::Emptied;
+    const QStringList parts = text.split(u'-');
+    if (parts.size() != 3)
+        return DateCheck::Outcome::Invalid;
+    int values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const QString part = parts[i].trimmed();
+        const qsizetype maxDigits = i == 0 ? 4 : 2;
+        if (part.isEmpty() || part.size() > maxDigits || !std::all_of(part.begin(), part.end(), isAsciiDigit))
+            return DateCheck::Outcome::Invalid;
+        if (i == 0 && part.size() != 4)
+            return DateCheck::Outcome::Invalid;
+        values[i] = part.toInt();
+    }
+    const QDate date(values[0], values[1], values[2]);
+    if (!date.isValid() || values[0] == 0)
+        return DateCheck::Outcome::Invalid;
+    normalised = date.toString(u"yyyy-MM-dd"_s);
+    return DateCheck::Outcome::Normalised;
+}
+
+EditingDone editingDone(const Kind& kind, InvoiceGrid& grid, CellRef selected) {
+    EditingDone done;
+    if (isDateCell(kind, selected)) {
+        QString normalised;
+        const auto outcome = normaliseDate(grid.text(selected), normalised);
+        grid.setText(selected, normalised);
+        done.dateError = outcome == DateCheck::Outcome::Invalid;
+    }
+    done.recompute = kind.enterRange.contains(selected);
+    return done;
+}
+
+TotalResult RecomputeInvoiceTotal(const Kind& kind, InvoiceGrid& grid) {
+    const Column* amount = kind.column(u"金额"_s);
+    const int amountColumn = amount ? amount->cell.col : 9;
+    Money sum;
+    for (int row : kind.lineRows) {
+        const QString text = grid.text(amountColumn, row);
+        if (text.isEmpty())
+            continue;
+        const auto value = Money::parse(text);
+        if (!value)
+            return {false,
+                    u"金额“%1”不是有效的数字，请改正后再按回车键。合计和大写金额未重新计算。"_s.arg(text)};
+        sum += *value;
+    }
+    if (!capitalsInRange(sum))
+        return {false,
+                u"金额合计 %1 超出范围：大写金额只能写出小于十万亿元的金额。合计和大写金额未重新计算。"_s.arg(
+                    sum.toText())};
+    grid.setText(kind.capitalsCell, AmountInCapitals(sum));
+    grid.setText(kind.totalCell, sum.toText());
+    return {};
+}
+
+HeaderKeyDecision headerKeyPress(HeaderBox box, QChar key) {
+    using Action = HeaderKeyDecision::Action;
+    const char16_t c = key.unicode();
+    const bool enter = c == Keys::Enter;
+    const bool digitsAndEditing =
+        isAsciiDigit(key) || c == Keys::Backspace || c == Keys::Tab || enter || c == Keys::CtrlV;
+    HeaderKeyDecision decision;
+    switch (box) {
+    case HeaderBox::AdvEdit1:
+        decision.accept = digitsAndEditing || c == Keys::CtrlX;
+        if (enter)
+            decision.action = Action::PressFind;
+        break;
+    case HeaderBox::AdvEdit3:
+        decision.accept = digitsAndEditing || c == Keys::CtrlX;
+        if (enter)
+            decision = {true, Action::MoveFocus, HeaderBox::AdvEdit4};
+        break;
+    case HeaderBox::AdvEdit4:
+        if (enter)
+            decision = {true, Action::MoveFocus, HeaderBox::AdvEdit5};
+        break;
+    case HeaderBox::AdvEdit5:
+        if (enter)
+            decision = {true, Action::MoveFocus, HeaderBox::AdvEdit6};
+        break;
+    case HeaderBox::AdvEdit6:
+        decision.accept = digitsAndEditing;
+        break;
+    case HeaderBox::cxDateEdit1:
+        if (enter)
+            decision = {true, Action::MoveFocus, HeaderBox::AdvEdit3};
+        break;
+    }
+    return decision;
+}
+
+} // namespace EditingRules

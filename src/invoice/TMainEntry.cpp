@@ -1,0 +1,28 @@
+// The main window's New and its kind layout.
+#include <QDateTimeEdit>
+#include <QToolButton>
+
+#include "app/TMain.h"
+#include "invoice/InvoiceForm.h"
+
+void TMain::SpeedButton4Click() {
+    InvoiceForm* f = form();
+    // The invoice date is the moment the main window was first shown, not the present one.
+    f->cxDateEdit1->setDateTime(state().StartTime);
+    f->clearHeaderBoxes();
+    f->grid().setDefaultRowHeight(InvoiceGrid::DefaultRowHeight);
+    f->grid().setDefaultColumnWidth(InvoiceGrid::DefaultColumnWidth);
+    SpeedButton15->setEnabled(true);
+    SpeedButton20->setEnabled(false);
+    state().GridLocked = false;
+    state().EditMode = 1;
+    f->grid().clear();
+    LayoutCurrentKind();
+}
+
+void TMain::LayoutCurrentKind() {
+    if (const Kind* kind = form()->currentKind())
+        form()->applyKindLayout(*kind);
+    else
+        form()->gridChanged();
+}

@@ -1,0 +1,211 @@
+#include "library/LibraryModel.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <climits>
+#include <memory>
+
+#include "data/Database.h"
+
+using namespace Qt::StringLiterals;
+
+LibraryModel::LibraryModel(QObject* parent) : QAbstractTableModel(parent), pages_(CachedPages) {}
+
+void LibraryModel::clear() {
+    beginResetModel();
+    db_ = nullptr;
+    kind_ = nullptr;
+    search_ = {};
+    fields_.clear();
+    types_.clear();
+    anchors_.clear();
+    rows_ = 0;
+    pages_.clear();
+    fetchFailedShown_ = false;
+    endResetModel();
+}
+
+void LibraryModel::open(TDataModule1& db, const Kind& kind, const LibrarySearch& search) {
+    clear();
+    QSqlQuery query = [&] {
+        const SqlStatement first = LibrarySql::page(kind, search, !db.isSQLite(), std::nullopt, PageSize);
+        return db.run(first.sql, first.values);
+    }();
+    const QSqlRecord record = query.record();
+    QStringList fields;
+    std::vector<ValueType> types;
+    for (int i = 0; i < record.count(); ++i) {
+        // PostgreSQL folds ID to lower case; show the table's own spelling.
+        QString name = record.fieldName(i);
+        if (name.compare(u"ID"_s, Qt::CaseInsensitive) == 0)
+            name = u"ID"_s;
+        fields << name;
+        types.push_back(Library::columnType(kind, name));
+    }
+    auto* first = new Page;
+    while (query.next()) {
+        QVariantList values;
+        values.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            values << query.value(i);
+        first->push_back(std::move(values));
+    }
+    beginResetModel();
+    db_ = &db;
+    kind_ = &kind;
+    search_ = search;
+    fields_ = fields;
+    types_ = std::move(types);
+    rows_ = static_cast<int>(first->size());
+    if (!first->empty())
+        anchors_.push_back(first->front().value(0).toLongLong());
+    pages_.insert(0, first);
+    endResetModel();
+}
+
+void LibraryModel::addRows(const LibraryFigures& soFar) {
+    if (!isOpen())
+        return;
+    if (soFar.anchors.size() > anchors_.size())
+        anchors_ = soFar.anchors;
+    const int known = static_cast<int>(std::min<qint64>(soFar.rows, INT_MAX));
+    // A page can only be fetched once its anchor is known.
+    const int reachable = static_cast<int>(std::min<qint64>(known, qint64(anchors_.size()) * PageSize));
+    if (reachable <= rows_)
+        return;
+    beginInsertRows({}, rows_, reachable - 1);
+    rows_ = reachable;
+    endInsertRows();
+}
+
+void LibraryModel::setEditable(bool editable) {
+    editable_ = editable;
+    if (rows_ > 0 && !fields_.isEmpty())
+        emit dataChanged(index(0, 0), index(rows_ - 1, static_cast<int>(fields_.size()) - 1), {});
+}
+
+LibraryModel::Page* LibraryModel::fetchPage(int page) const {
+    if (Page* cached = pages_.object(page))
+        return cached;
+    if (!db_ || !kind_ || page < 0 || static_cast<size_t>(page) >= anchors_.size())
+        return nullptr;
+    auto rows = std::make_unique<Page>();
+    try {
+        const SqlStatement statement = LibrarySql::page(*kind_, search_, !db_->isSQLite(),
+                                                        anchors_[static_cast<size_t>(page)], PageSize);
+        QSqlQuery query = db_->run(statement.sql, statement.values);
+        const int columns = query.record().count();
+        while (query.next()) {
+            QVariantList values;
+            values.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                values << query.value(i);
+            rows->push_back(std::move(values));
+        }
+    } catch (const DbError& e) {
+        if (!fetchFailedShown_) {
+            fetchFailedShown_ = true;
+            // Not from inside a paint: the window is told once the view has finished.
+            auto* self = const_cast<LibraryModel*>(this);
+            QMetaObject::invokeMethod(
+                self, [self, message = e.message()] { emit self->fetchFailed(message); },
+                Qt::QueuedConnection);
+        }
+        return nullptr;
+    }
+    pages_.insert(page, rows.release());
+    return pages_.object(page);
+}
+
+const QVariantList* LibraryModel::rowValues(int row) const {
+    if (row < 0 || row >= rows_)
+        return nullptr;
+    const Page* page = fetchPage(row / PageSize);
+    if (!page)
+        return nullptr;
+    const size_t at = static_cast<size_t>(row % PageSize);
+    return at < page->size() ? &(*page)[at] : nullptr;
+}
+
+QString LibraryModel::text(int row, int column) const {
+    const QVariantList* values = rowValues(row);
+    if (!values || column < 0 || column >= values->size())
+        return {};
+    return Library::displayText(types_[static_cast<size_t>(column)], values->at(column));
+}
+
+qint64 LibraryModel::rowId(int row) const {
+    const QVariantList* values = rowValues(row);
+    if (!values || values->isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 id = values->front().toLongLong(&ok);
+    return ok ? id : -1;
+}
+
+int LibraryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int LibraryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(fields_.size());
+}
+
+QVariant LibraryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const int column = index.column();
+    if (role == Qt::TextAlignmentRole) {
+        const ValueType type = types_[static_cast<size_t>(column)];
+        if (type == ValueType::Integer || type == ValueType::Currency)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const QVariantList* values = rowValues(index.row());
+    if (!values || column >= values->size())
+        return {};
+    const ValueType type = types_[static_cast<size_t>(column)];
+    return role == Qt::EditRole ? Library::editText(type, values->at(column))
+                                : Library::displayText(type, values->at(column));
+}
+
+QVariant LibraryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return fields_.value(section);
+    return QString(); // the narrow indicator column has no numbers
+}
+
+Qt::ItemFlags LibraryModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    // ID is the key edits are written back by: it stays as stored.
+    if (editable_ && index.isValid() && index.column() > 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool LibraryModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const QVariantList* values = rowValues(index.row());
+    if (!values)
+        return false;
+    const qint64 id = values->front().toLongLong();
+    const QString text = value.toString();
+    const ValueType type = types_[static_cast<size_t>(index.column())];
+    if (text == Library::editText(type, values->at(index.column())))
+        return true; // unchanged
+    QString error;
+    if (!Library::writeCell(*db_, *kind_, fields_.at(index.column()), id, text, error)) {
+        emit editRefused(error);
+        return false;
+    }
+    // Read the page again: the list shows what is stored.
+    pages_.remove(index.row() / PageSize);
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}

@@ -1,0 +1,226 @@
+#include "storage/InvoiceJson.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+#include "data/Database.h"
+#include "invoice/ValueTypes.h"
+#include "storage/HeaderCheck.h"
+
+using namespace Qt::StringLiterals;
+
+namespace InvoiceJson {
+
+namespace {
+
+bool isTotal(const Kind& kind, const Column& column) {
+    return column.source == Column::Source::Cell &&
+           (column.cell == kind.totalCell || column.cell == kind.capitalsCell);
+}
+
+const QString& sectionOf(const Kind& kind, const Column& column) {
+    static const QString header = u"header"_s, totals = u"totals"_s, lines = u"lines"_s;
+    if (column.source == Column::Source::LineCell)
+        return lines;
+    return isTotal(kind, column) ? totals : header;
+}
+
+const Column* headerColumn(const Kind& kind, HeaderField field) {
+    for (const Column& column : kind.columns)
+        if (column.source == Column::Source::Header && column.field == field)
+            return &column;
+    return nullptr;
+}
+
+// The text of a JSON value: a string as is, a number in its shortest form; anything else is refused.
+bool textOf(const QJsonValue& value, QString& text) {
+    if (value.isString()) {
+        text = value.toString();
+        return true;
+    }
+    if (value.isDouble()) {
+        text = value.toVariant().toString();
+        return true;
+    }
+    return value.isNull() ? (text.clear(), true) : false;
+}
+
+} // namespace
+
+QString fieldPath(const Kind& kind, const QString& columnName, int line) {
+    const Column* column = kind.column(columnName);
+    if (!column)
+        return columnName;
+    if (column->source == Column::Source::LineCell)
+        return u"lines[%1].%2"_s.arg(line).arg(columnName);
+    return sectionOf(kind, *column) + u'.' + columnName;
+}
+
+QJsonObject toJson(const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid, int lines) {
+    QJsonObject head, totals;
+    QJsonArray lineArray;
+    for (int i = 0; i < lines && i < static_cast<int>(kind.lineRows.size()); ++i)
+        lineArray.append(QJsonObject());
+    for (const Column& column : kind.columns) {
+        switch (column.source) {
+        case Column::Source::Header:
+            head.insert(column.name, column.field == HeaderField::Date
+                                         ? header.date.toString(SqlDateTimeFormat)
+                                         : header.field(column.field));
+            break;
+        case Column::Source::Cell:
+            (isTotal(kind, column) ? totals : head).insert(column.name, grid.text(column.cell));
+            break;
+        case Column::Source::LineCell:
+            for (qsizetype i = 0; i < lineArray.size(); ++i) {
+                QJsonObject line = lineArray.at(i).toObject();
+                line.insert(column.name, grid.text(column.cell.col, kind.lineRows[static_cast<size_t>(i)]));
+                lineArray.replace(i, line);
+            }
+            break;
+        }
+    }
+    return QJsonObject{
+        {u"kind"_s, kind.code}, {u"header"_s, head}, {u"lines"_s, lineArray}, {u"totals"_s, totals}};
+}
+
+const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceGrid& grid, QString& field,
+                     QString& error) {
+    auto fail = [&](const QString& where, const QString& why) -> const Kind* {
+        field = where;
+        error = why;
+        return nullptr;
+    };
+    for (auto it = invoice.begin(); it != invoice.end(); ++it)
+        if (!QSet<QString>{u"kind"_s, u"header"_s, u"lines"_s, u"totals"_s}.contains(it.key()))
+            return fail(it.key(), u"unknown key"_s);
+    const Kind* kind = kindByCode(invoice.value(u"kind"_s).toString());
+    if (!kind)
+        return fail(u"kind"_s, u"must be one of FP01, FP02, FP03, FP04, FP05"_s);
+    InvoiceStore::ensureRows(*kind, grid);
+    header = InvoiceHeader();
+
+    // header and totals: objects of the kind's invoice-level columns.
+    for (const QString& section : {u"header"_s, u"totals"_s}) {
+        const QJsonValue value = invoice.value(section);
+        if (value.isUndefined())
+            continue;
+        if (!value.isObject())
+            return fail(section, u"must be an object"_s);
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QString where = section + u'.' + it.key();
+            const Column* column = kind->column(it.key());
+            if (!column || column->source == Column::Source::LineCell || sectionOf(*kind, *column) != section)
+                return fail(where, u"no such column in %1 (%2)"_s.arg(section, kind->table));
+            QString text;
+            if (!textOf(it.value(), text))
+                return fail(where, u"must be a text"_s);
+            if (column->source == Column::Source::Cell) {
+                grid.setText(column->cell, text);
+            } else if (column->field == HeaderField::Date) {
+                header.date = QDateTime::fromString(text, SqlDateTimeFormat);
+                if (!header.date.isValid())
+                    header.date =
+                        QDateTime(QDate::fromString(text, ValueTypes::ShortDateFormat), QTime(0, 0));
+                if (!header.date.isValid())
+                    return fail(where, u"“%1” is not a date (yyyy-MM-dd HH:mm:ss or yyyy-MM-dd)"_s.arg(text));
+            } else {
+                switch (column->field) {
+                case HeaderField::Number:
+                    header.number = text;
+                    break;
+                case HeaderField::Party:
+                    header.party = text;
+                    break;
+                case HeaderField::CustomerName:
+                    header.customerName = text;
+                    break;
+                case HeaderField::CustomerCode:
+                    header.customerCode = text;
+                    break;
+                case HeaderField::Date:
+                    break;
+                }
+            }
+        }
+    }
+    if (const Column* date = headerColumn(*kind, HeaderField::Date); date && !header.date.isValid())
+        return fail(u"header."_s + date->name, u"missing"_s);
+
+    // lines: at most the kind's line rows, each an object of line columns.
+    const QJsonValue linesValue = invoice.value(u"lines"_s);
+    if (!linesValue.isArray())
+        return fail(u"lines"_s, u"must be an array of lines"_s);
+    const QJsonArray lines = linesValue.toArray();
+    if (lines.size() > static_cast<qsizetype>(kind->lineRows.size()))
+        return fail(u"lines"_s, u"%1 lines; a %2 invoice has at most %3"_s.arg(lines.size())
+                                    .arg(kind->code)
+                                    .arg(kind->lineRows.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString where = u"lines[%1]"_s.arg(i);
+        if (!lines.at(i).isObject())
+            return fail(where, u"must be an object"_s);
+        const QJsonObject line = lines.at(i).toObject();
+        const int row = kind->lineRows[static_cast<size_t>(i)];
+        for (auto it = line.begin(); it != line.end(); ++it) {
+            const Column* column = kind->column(it.key());
+            if (!column || column->source != Column::Source::LineCell)
+                return fail(where + u'.' + it.key(), u"no such line column in %1"_s.arg(kind->table));
+            QString text;
+            if (!textOf(it.value(), text))
+                return fail(where + u'.' + it.key(), u"must be a text"_s);
+            grid.setText(column->cell.col, row, text);
+        }
+        // A line whose first cell is empty would be dropped without a word: refuse it instead.
+        if (kind->storage == LineStorage::FilledLines && grid.text(0, row).isEmpty()) {
+            for (const Column& column : kind->columns)
+                if (column.source == Column::Source::LineCell && column.cell.col == 0)
+                    return fail(where + u'.' + column.name, u"empty: the line would not be stored"_s);
+        }
+    }
+    return kind;
+}
+
+bool store(TDataModule1& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
+           QString& field, QString& error, QList<int>* ids) {
+    // A kind without a counter-party column has no such value in a file; its box check has nothing to test.
+    InvoiceHeader checked = header;
+    if (!kind.storesParty())
+        checked.party = kind.partyCaption;
+    if (const auto problem = ValidateHeader(checked, kind.partyCaption)) {
+        const Column* column = headerColumn(kind, problem->field);
+        field = u"header."_s + (column ? column->name : QString());
+        error = HeaderText::trimmed(problem->message);
+        return false;
+    }
+    const auto result = InvoiceStore::SaveInvoice(db, kind, header, grid);
+    switch (result.outcome) {
+    case InvoiceStore::SaveResult::Outcome::Stored:
+        if (ids)
+            *ids = result.ids;
+        return true;
+    case InvoiceStore::SaveResult::Outcome::NothingToStore: {
+        QStringList needed;
+        for (const CellRef& cell : kind.requiredCells)
+            for (const Column& column : kind.columns)
+                if (column.source == Column::Source::Cell && column.cell == cell && grid.text(cell).isEmpty())
+                    needed << u"header."_s + column.name;
+        field = needed.isEmpty() ? u"lines"_s : needed.join(u", "_s);
+        error = InvoiceStore::storageFacts(kind.id).emptyInvoiceMessage +
+                (needed.isEmpty() ? u" (no line to store)"_s : u" (each of these must be filled)"_s);
+        return false;
+    }
+    case InvoiceStore::SaveResult::Outcome::Duplicate:
+        field = u"header."_s + headerColumn(kind, HeaderField::Number)->name;
+        error = InvoiceStore::Text::AlreadyStored;
+        return false;
+    case InvoiceStore::SaveResult::Outcome::Failed:
+        field = result.column.isEmpty() ? u"(database)"_s : fieldPath(kind, result.column, result.line);
+        error = InvoiceStore::Text::SaveError + u' ' + result.error;
+        return false;
+    }
+    return false;
+}
+
+} // namespace InvoiceJson

@@ -1,0 +1,242 @@
+#include "storage/InvoiceStore.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariantList>
+
+#include <algorithm>
+#include <array>
+
+#include "data/Database.h"
+#include "invoice/ValueTypes.h"
+#include "storage/StoreDialect.h"
+
+using namespace Qt::StringLiterals;
+
+namespace InvoiceStore {
+
+const StorageFacts& storageFacts(InvoiceKind kind) {
+    static const std::array<StorageFacts, 5> facts{{
+        {u"数据只能填写三行!!"_s}, // Rental
+        {u"数据只能填写四行!!"_s}, // Construction
+        {u"数据只能填写三行!!"_s}, // RealEstateTransfer
+        {u"数据只能填写三行!!"_s}, // ServiceTrade
+        {u"数据只能填写三行!!"_s}, // IntangibleAssets
+    }};
+    return facts[static_cast<size_t>(kind)];
+}
+
+namespace {
+
+// One table row ready to insert: its columns (after ID) and the values to bind.
+struct RowToWrite {
+    QStringList columns;
+    QVariantList values;
+};
+
+int lineIndex(const Kind& kind, int gridRow) {
+    const auto at = std::find(kind.lineRows.begin(), kind.lineRows.end(), gridRow);
+    return at == kind.lineRows.end() ? -1 : static_cast<int>(at - kind.lineRows.begin());
+}
+
+// Converts every value of every row before anything is written, so a cell that does not convert stops the
+// save without a database round trip. Returns false with result's failure fields set.
+bool prepareRows(const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
+                 const std::vector<int>& gridRows, std::vector<RowToWrite>& rows, SaveResult& result) {
+    for (const int r : gridRows) {
+        RowToWrite row;
+        for (const Column& column : kind.columns) {
+            QVariant value;
+            QString error;
+            if (column.source == Column::Source::Header) {
+                if (column.field == HeaderField::Date) {
+                    if (!header.date.isValid()) {
+                        result.error = u"开票日期无效"_s;
+                        result.column = column.name;
+                        return false;
+                    }
+                    value = ValueTypes::toSqlValue(header.date);
+                } else if (!ValueTypes::toSqlValue(column.type, header.field(column.field), value, error)) {
+                    result.error = error;
+                    result.column = column.name;
+                    return false;
+                }
+            } else {
+                const bool isLine = column.source == Column::Source::LineCell;
+                const QString text = isLine ? grid.text(column.cell.col, r) : grid.text(column.cell);
+                if (text.isEmpty())
+                    continue; // an empty cell leaves its column unset
+                if (!ValueTypes::toSqlValue(column.type, text, value, error)) {
+                    result.error = error;
+                    result.column = column.name;
+                    result.line = isLine ? lineIndex(kind, r) : -1;
+                    return false;
+                }
+            }
+            row.columns << column.name;
+            row.values << value;
+        }
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+SaveResult store(TDataModule1& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
+                 bool replace) {
+    SaveResult result;
+    const std::vector<int> gridRows = rowsToStore(kind, grid);
+    if (gridRows.empty()) {
+        result.outcome = SaveResult::Outcome::NothingToStore;
+        return result;
+    }
+    std::vector<RowToWrite> rows;
+    if (!prepareRows(kind, header, grid, gridRows, rows, result)) {
+        result.outcome = SaveResult::Outcome::Failed;
+        return result;
+    }
+    try {
+        StoreDialect::TableWriteLock lock(db, kind.table);
+        if (replace) {
+            lock.run(u"DELETE FROM %1 WHERE 发票号码 = ?"_s.arg(kind.table), {header.number});
+        } else if (lock.run(u"SELECT 1 FROM %1 WHERE 发票号码 = ? LIMIT 1"_s.arg(kind.table), {header.number})
+                       .next()) {
+            result.outcome = SaveResult::Outcome::Duplicate;
+            return result;
+        }
+        int largest = 0;
+        try {
+            QSqlQuery query = lock.run(u"SELECT MAX(ID) FROM %1"_s.arg(kind.table));
+            largest = query.next() ? query.value(0).toInt() : 0;
+        } catch (const DbError&) {
+            result.idFailure = true;
+            throw;
+        }
+        for (RowToWrite& row : rows) {
+            const int id = ++largest;
+            QStringList marks(row.columns.size() + 1, u"?"_s);
+            lock.run(u"INSERT INTO %1 (ID, %2) VALUES (%3)"_s.arg(kind.table, row.columns.join(u", "_s),
+                                                                  marks.join(u", "_s)),
+                     QVariantList{id} + row.values);
+            result.ids << id;
+        }
+        lock.commit();
+        result.outcome = SaveResult::Outcome::Stored;
+    } catch (const DbError& e) {
+        result.outcome = SaveResult::Outcome::Failed;
+        result.error = e.message();
+        result.ids.clear();
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<int> rowsToStore(const Kind& kind, const InvoiceGrid& grid) {
+    std::vector<int> rows;
+    switch (kind.storage) {
+    case LineStorage::FilledLines:
+        for (const int r : kind.lineRows)
+            if (!grid.text(0, r).isEmpty())
+                rows.push_back(r);
+        break;
+    case LineStorage::AllLinesIfHeader:
+        if (std::all_of(kind.requiredCells.begin(), kind.requiredCells.end(),
+                        [&](CellRef cell) { return !grid.text(cell).isEmpty(); }))
+            rows = kind.lineRows;
+        break;
+    }
+    return rows;
+}
+
+SaveResult SaveInvoice(TDataModule1& db, const Kind& kind, const InvoiceHeader& header,
+                       const InvoiceGrid& grid) {
+    return store(db, kind, header, grid, false);
+}
+
+SaveResult ReplaceInvoice(TDataModule1& db, const Kind& kind, const InvoiceHeader& header,
+                          const InvoiceGrid& grid) {
+    return store(db, kind, header, grid, true);
+}
+
+bool IsStored(TDataModule1& db, const Kind& kind, const QString& number) {
+    return db.scalar(u"SELECT 1 FROM %1 WHERE 发票号码 = ? LIMIT 1"_s.arg(kind.table), {number}).isValid();
+}
+
+bool LoadInvoice(TDataModule1& db, const Kind& kind, const QString& number, InvoiceHeader& header,
+                 InvoiceGrid& grid, int* linesFilled) {
+    std::vector<QSqlRecord> records;
+    {
+        QSqlQuery query = StoreDialect::select(
+            db, u"SELECT * FROM %1 WHERE 发票号码 = ? ORDER BY ID"_s.arg(kind.table), {number});
+        while (records.size() < kind.lineRows.size() && query.next())
+            records.push_back(query.record());
+    }
+    if (linesFilled)
+        *linesFilled = static_cast<int>(records.size());
+    if (records.empty())
+        return false;
+    for (const Column& column : kind.columns)
+        if (records.front().indexOf(column.name) < 0)
+            throw DbError(u"数据表 %1 中没有列 %2"_s.arg(kind.table, column.name));
+
+    const QSqlRecord& first = records.front();
+    for (const Column& column : kind.columns) {
+        const QVariant value = first.value(column.name);
+        switch (column.source) {
+        case Column::Source::Header:
+            switch (column.field) {
+            case HeaderField::Number:
+                header.number = ValueTypes::toText(column.type, value);
+                break;
+            case HeaderField::Party:
+                header.party = ValueTypes::toText(column.type, value);
+                break;
+            case HeaderField::CustomerName:
+                header.customerName = ValueTypes::toText(column.type, value);
+                break;
+            case HeaderField::CustomerCode:
+                header.customerCode = ValueTypes::toText(column.type, value);
+                break;
+            case HeaderField::Date:
+                header.date = ValueTypes::toDateTime(value);
+                break;
+            }
+            break;
+        case Column::Source::Cell:
+            grid.setText(column.cell, ValueTypes::toText(column.type, value));
+            break;
+        case Column::Source::LineCell:
+            break;
+        }
+    }
+    // Empty every line first, so no line of the invoice shown before stays on screen.
+    for (const int r : kind.lineRows)
+        for (const Column& column : kind.columns)
+            if (column.source == Column::Source::LineCell)
+                grid.setText(column.cell.col, r, QString());
+    for (size_t i = 0; i < records.size(); ++i)
+        for (const Column& column : kind.columns)
+            if (column.source == Column::Source::LineCell)
+                grid.setText(column.cell.col, kind.lineRows[i],
+                             ValueTypes::toText(column.type, records[i].value(column.name)));
+    return true;
+}
+
+int rowsNeeded(const Kind& kind) {
+    int last = 0;
+    for (const int r : kind.lineRows)
+        last = std::max(last, r);
+    for (const Column& column : kind.columns)
+        if (column.source == Column::Source::Cell)
+            last = std::max(last, column.cell.row);
+    for (const CellRef& cell : kind.requiredCells)
+        last = std::max(last, cell.row);
+    return last + 1;
+}
+
+void ensureRows(const Kind& kind, InvoiceGrid& grid) {
+    if (grid.rowCount() < rowsNeeded(kind))
+        grid.setRowCount(rowsNeeded(kind));
+}
+
+} // namespace InvoiceStore

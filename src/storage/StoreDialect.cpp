@@ -1,0 +1,88 @@
+#include "storage/StoreDialect.h"
+
+#include <QSqlError>
+
+#include "data/Database.h"
+
+using namespace Qt::StringLiterals;
+
+namespace StoreDialect {
+
+namespace {
+QString errorText(const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (text.isEmpty())
+        return driver;
+    if (!driver.isEmpty() && !text.contains(driver))
+        text = driver + u": "_s + text;
+    return text;
+}
+
+void rollback(TDataModule1& db) {
+    QSqlQuery query(db.ADOCon());
+    query.exec(u"ROLLBACK"_s);
+}
+} // namespace
+
+TableWriteLock::TableWriteLock(TDataModule1& db, const QString& table) : db_(db) {
+    db_.run(db_.isSQLite() ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s);
+    open_ = true;
+    if (!db_.isSQLite()) {
+        try {
+            // The table name comes from the kinds table, never from input.
+            db_.run(u"LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE"_s.arg(table));
+        } catch (...) {
+            rollback(db_);
+            open_ = false;
+            throw;
+        }
+    }
+}
+
+TableWriteLock::~TableWriteLock() {
+    if (open_)
+        rollback(db_);
+}
+
+QSqlQuery TableWriteLock::run(const QString& sql, const QVariantList& values) {
+    QSqlQuery query(db_.ADOCon());
+    query.setForwardOnly(true);
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok) {
+        const QString error = errorText(query.lastError());
+        if (open_)
+            rollback(db_);
+        open_ = false;
+        throw DbError(error);
+    }
+    return query;
+}
+
+void TableWriteLock::commit() {
+    db_.run(u"COMMIT"_s);
+    open_ = false;
+}
+
+QSqlQuery select(TDataModule1& db, const QString& sql, const QVariantList& values) {
+    if (!db.isOpen())
+        throw DbError(u"数据库未连接"_s);
+    QSqlQuery query(db.ADOCon());
+    query.setForwardOnly(true);
+    if (!db.isSQLite())
+        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!query.prepare(sql))
+        throw DbError(errorText(query.lastError()));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw DbError(errorText(query.lastError()));
+    return query;
+}
+
+} // namespace StoreDialect

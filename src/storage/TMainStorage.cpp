@@ -1,0 +1,173 @@
+// The main window's storage handlers: Save, Modify, Find and the duplicate check on leaving the number box.
+// What they store and read is done by InvoiceStore; here are the boxes, the buttons and the window's state.
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/Prompter.h"
+#include "app/TMain.h"
+#include "data/Database.h"
+#include "invoice/InvoiceForm.h"
+#include "storage/HeaderCheck.h"
+#include "storage/InvoiceStore.h"
+
+using namespace Qt::StringLiterals;
+using InvoiceStore::SaveResult;
+
+namespace {
+
+QWidget* boxOf(InvoiceForm* form, HeaderField field) {
+    switch (field) {
+    case HeaderField::Number:
+        return form->AdvEdit3;
+    case HeaderField::Party:
+        return form->AdvEdit4;
+    case HeaderField::CustomerName:
+        return form->AdvEdit5;
+    case HeaderField::CustomerCode:
+        return form->AdvEdit6;
+    case HeaderField::Date:
+        return form->cxDateEdit1;
+    }
+    return form->AdvEdit3;
+}
+
+QList<QLineEdit*> advancedEdits(InvoiceForm* form) {
+    return {form->AdvEdit1, form->AdvEdit3, form->AdvEdit4, form->AdvEdit5, form->AdvEdit6, form->AdvEdit7};
+}
+
+// The duplicate check shows a message box while the focus moves; the box must not start a second check.
+bool checkingNumber = false;
+
+} // namespace
+
+void TMain::SpeedButton15Click() {
+    const Kind* kind = kindByCode(state().CurrentKind);
+    if (!kind)
+        return;
+    InvoiceForm* f = form();
+    const InvoiceHeader header = f->header();
+    if (const auto problem = ValidateHeader(header, f->Label9->text())) {
+        prompter().warn(problem->message);
+        boxOf(f, problem->field)->setFocus();
+        return;
+    }
+    const bool replacing = state().EditMode == 3;
+    const SaveResult result = replacing ? InvoiceStore::ReplaceInvoice(data(), *kind, header, f->grid())
+                                        : InvoiceStore::SaveInvoice(data(), *kind, header, f->grid());
+    // When a replacement stores nothing the stored invoice is untouched: say so.
+    const QString kept = replacing ? InvoiceStore::Text::OldInvoiceKept : QString();
+    switch (result.outcome) {
+    case SaveResult::Outcome::Stored:
+        if (replacing)
+            prompter().warn(InvoiceStore::Text::Updated);
+        else
+            prompter().inform(InvoiceStore::Text::Saved);
+        SpeedButton15->setEnabled(false);
+        SpeedButton20->setEnabled(true);
+        break;
+    case SaveResult::Outcome::NothingToStore:
+        prompter().show(InvoiceStore::storageFacts(kind->id).emptyInvoiceMessage, AppText::PromptCaption,
+                        MsgFlags::Information, kept);
+        break;
+    case SaveResult::Outcome::Duplicate:
+        // Another desk stored this number after the box was left (or the box was never left): nothing is
+        // stored and the operator corrects the number, as when leaving the box.
+        prompter().warn(InvoiceStore::Text::AlreadyStored);
+        f->AdvEdit3->clear();
+        f->AdvEdit3->setFocus();
+        return;
+    case SaveResult::Outcome::Failed: {
+        if (result.idFailure)
+            prompter().warn(InvoiceStore::Text::LargestIdFailed);
+        QString details = result.column.isEmpty() ? result.error : result.column + u"："_s + result.error;
+        if (!kept.isEmpty())
+            details += u"\n"_s + kept;
+        prompter().fail(InvoiceStore::Text::SaveError, details);
+        break;
+    }
+    }
+    if (replacing && !result.stored()) {
+        // The invoice being modified is still stored as it was: keep it open for correction, so the next
+        // Save replaces it again.
+        return;
+    }
+    if (!replacing)
+        SpeedButton20->setEnabled(false);
+    state().EditMode = 1;
+    state().GridLocked = true;
+}
+
+void TMain::SpeedButton20Click() {
+    InvoiceForm* f = form();
+    f->cxDateEdit1->setDateTime(state().StartTime);
+    for (QLineEdit* edit : advancedEdits(f))
+        edit->setReadOnly(false);
+    SpeedButton15->setEnabled(true);
+    SpeedButton20->setEnabled(false);
+    f->AdvEdit3->setReadOnly(true);
+    state().GridLocked = false;
+    state().EditMode = 3;
+}
+
+void TMain::cxButton5Click() {
+    const Kind* kind = kindByCode(state().CurrentKind);
+    if (!kind)
+        return;
+    InvoiceForm* f = form();
+    InvoiceHeader header = f->header();
+    bool found = false;
+    try {
+        found = InvoiceStore::LoadInvoice(data(), *kind, f->AdvEdit1->text(), header, f->grid());
+    } catch (const DbError& e) {
+        prompter().fail(e.message());
+        return;
+    }
+    if (!found) {
+        prompter().warn(InvoiceStore::Text::NotFound);
+        f->AdvEdit1->clear();
+        f->AdvEdit1->setFocus();
+        return;
+    }
+    f->cxDateEdit1->setDateTime(header.date);
+    f->AdvEdit3->setText(header.number);
+    if (kind->storesParty())
+        f->AdvEdit4->setText(header.party);
+    f->AdvEdit5->setText(header.customerName);
+    f->AdvEdit6->setText(header.customerCode);
+    f->gridChanged();
+
+    state().EditMode = 3;
+    SpeedButton20->setEnabled(true);
+    SpeedButton15->setEnabled(false);
+    for (QLineEdit* edit : advancedEdits(f))
+        edit->setReadOnly(true);
+    state().GridLocked = true;
+    f->AdvEdit1->setReadOnly(false);
+}
+
+void TMain::AdvEdit3Exit() {
+    if (state().EditMode == 3 || checkingNumber)
+        return;
+    // The box is left for another box of this window; losing the focus because another window (a message
+    // box, another program) became active is no leaving.
+    if (isVisible() && !isActiveWindow())
+        return;
+    const Kind* kind = kindByCode(state().CurrentKind);
+    if (!kind)
+        return;
+    checkingNumber = true;
+    InvoiceForm* f = form();
+    try {
+        if (InvoiceStore::IsStored(data(), *kind, f->AdvEdit3->text())) {
+            prompter().warn(InvoiceStore::Text::AlreadyStored);
+            f->AdvEdit3->clear();
+            f->AdvEdit3->setFocus();
+        }
+    } catch (const DbError& e) {
+        prompter().fail(e.message());
+    }
+    checkingNumber = false;
+}

@@ -1,0 +1,490 @@
+// The operators window and the backup window on the offscreen platform, driven through their controls.
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "admin/DatabaseMaintenance.h"
+#include "admin/OperatorTableModel.h"
+#include "admin/Operators.h"
+#include "admin/PasswordHash.h"
+#include "admin/TAdminMan.h"
+#include "admin/TBackup.h"
+#include "app/TMain.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "support/RecordingPrompter.h"
+#include "support/TestDb.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Connection = u"Provider=SQLite;Data Source=data/BKdata.mdb"_s;
+
+QByteArray digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// Types ASCII text into an edit as a user does (textEdited fires).
+void type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+}
+
+// Edits one cell of a table view through its editor, as typing into the grid does.
+bool editCell(QTableView* view, int row, int column, const QString& text) {
+    const QModelIndex index = view->model()->index(row, column);
+    view->setCurrentIndex(index);
+    view->edit(index);
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    if (!editor)
+        return false;
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits on a queued call
+    return true;
+}
+
+// Records also whether the connection was open when each prompt came up.
+class ProbingPrompter : public RecordingPrompter {
+public:
+    TDataModule1* db = nullptr;
+    QList<bool> openAtPrompt;
+    QList<bool> waitCursorAtPrompt;
+    PromptAnswer show(const QString& text, const QString& caption, unsigned flags,
+                      const QString& details = {}) override {
+        openAtPrompt << (db && db->isOpen());
+        waitCursorAtPrompt << (QApplication::overrideCursor() &&
+                               QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        return RecordingPrompter::show(text, caption, flags, details);
+    }
+};
+
+// A program directory with data/BKdata.mdb, the connection open on it and the state that points there.
+struct Program {
+    QTemporaryDir dir;
+    AppState state;
+    TDataModule1 data;
+    ProbingPrompter prompter;
+
+    bool open() {
+        state.AppDir = dir.path() + u'/';
+        state.ConnectionString = Connection;
+        QString error;
+        if (!Schema::createSQLiteFile(file(), TestDb::AdminName, TestDb::AdminPassword, error) ||
+            !data.open(Connection, state.AppDir, &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        prompter.db = &data;
+        return true;
+    }
+    QString file() const { return dir.filePath(u"data/BKdata.mdb"_s); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    qint64 invoices() { return data.scalar(u"SELECT COUNT(*) FROM TaxZly"_s).toLongLong(); }
+    void storeInvoices(int count) {
+        for (int n = 1; n <= count; ++n)
+            data.run(u"INSERT INTO TaxZly (ID, 发票号码, 备注) VALUES (?, ?, ?)"_s,
+                     {n, u"%1"_s.arg(n, 8, 10, QChar(u'0')), QString(500, u'x')});
+    }
+};
+
+} // namespace
+
+class TestAdminWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void administratorManagesOperators_data() { addProviderRows(); }
+    void administratorManagesOperators() {
+        QFETCH(QString, provider);
+        QTemporaryDir dir;
+        QString error;
+        const QString connection = TestDb::fresh(provider, dir.path(), error);
+        QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        AppState state;
+        state.IsAdministrator = true;
+        state.OperatorName = TestDb::AdminName;
+        TDataModule1 data;
+        QVERIFY2(data.open(connection, dir.path(), &error), qPrintable(error));
+        RecordingPrompter prompter;
+        TAdminMan window(state, data, prompter);
+        window.show();
+        QCOMPARE(window.windowTitle(), u"用户管理"_s);
+
+        // The grid: six columns, no password.
+        QStringList headers;
+        for (int c = 0; c < window.DBGrid1->model()->columnCount(); ++c)
+            headers << window.DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers,
+                 (QStringList{u"用户名"_s, u"性别"_s, u"日期"_s, u"身份证号"_s, u"管理员"_s, u"备注"_s}));
+        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(window.cxDBTextEdit1->text(), TestDb::AdminName);
+        QCOMPARE(window.cxDBTextEdit2->text(), QString()); // the stored hash is never shown
+        QVERIFY(window.cxDBTextEdit1->isReadOnly());
+        QCOMPARE(window.cxButton3->text(), u"新  增"_s);
+        QVERIFY(!window.cxButton5->isEnabled());
+        QVERIFY(window.cxButton2->isEnabled());
+        QCOMPARE(window.cxDBComboBox1->count(), 0);
+
+        // New, Cancel, New: the sex list holds each choice once.
+        QTest::mouseClick(window.cxButton3, Qt::LeftButton);
+        QCOMPARE(window.cxButton3->text(), u"取  消"_s);
+        QTest::mouseClick(window.cxButton3, Qt::LeftButton);
+        QCOMPARE(window.cxButton3->text(), u"新  增"_s);
+        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+        QTest::mouseClick(window.cxButton3, Qt::LeftButton);
+        QCOMPARE(window.cxDBComboBox1->count(), 2);
+        QCOMPARE(window.cxDBComboBox1->itemText(0), u"男"_s);
+        QCOMPARE(window.cxDBComboBox1->itemText(1), u"女"_s);
+        QVERIFY(window.cxButton5->isEnabled());
+        QVERIFY(!window.cxButton1->isEnabled());
+
+        // Fill in the new operator in the edits and make him an administrator in the grid.
+        type(window.cxDBTextEdit1, u"zhang"_s);
+        type(window.cxDBTextEdit2, u"s3cret pw"_s);
+        window.cxDBComboBox1->setCurrentIndex(1);
+        type(window.cxDBTextEdit4, u"note"_s);
+        QVERIFY(editCell(window.DBGrid1, 1, OperatorTableModel::Administrator, u"是"_s));
+        QCOMPARE(window.model()->row(1).administrator, u"是"_s);
+        QCOMPARE(window.cxDBTextEdit2->text(), u"s3cret pw"_s); // a grid edit keeps what was typed
+        QTest::mouseClick(window.cxButton5, Qt::LeftButton);
+        QVERIFY2(prompter.prompts.isEmpty(), qPrintable(prompter.lastText()));
+        QCOMPARE(window.cxButton3->text(), u"新  增"_s);
+        QVERIFY(!window.cxButton5->isEnabled());
+        QCOMPARE(window.cxDBTextEdit2->text(), QString());
+
+        QSqlQuery stored =
+            data.run(u"SELECT 密码, 性别, 管理员, 备注, ID FROM Admin WHERE 用户名 = ?"_s, {u"zhang"_s});
+        QVERIFY(stored.next());
+        const QString hash = stored.value(0).toString();
+        QVERIFY(!hash.contains(u"s3cret"_s));
+        QCOMPARE(PasswordHash::verify(u"s3cret pw"_s, hash), PasswordHash::Match::Yes);
+        QCOMPARE(stored.value(1).toString(), u"女"_s);
+        QCOMPARE(stored.value(2).toString(), u"是"_s);
+        QCOMPARE(stored.value(3).toString(), u"note"_s);
+        const qint64 id = stored.value(4).toLongLong();
+        stored.finish();
+
+        // Modify with the password edit left empty keeps the stored hash.
+        window.DBGrid1->setCurrentIndex(window.DBGrid1->model()->index(1, 0));
+        QTest::mouseClick(window.cxButton1, Qt::LeftButton);
+        QCOMPARE(window.cxButton1->text(), u"取  消"_s);
+        QVERIFY(!window.cxDBTextEdit1->isReadOnly());
+        type(window.cxDBTextEdit3, u"42"_s);
+        QTest::mouseClick(window.cxButton5, Qt::LeftButton);
+        QCOMPARE(data.scalar(u"SELECT 身份证号 FROM Admin WHERE ID = ?"_s, {id}).toString(), u"42"_s);
+        QCOMPARE(data.scalar(u"SELECT 密码 FROM Admin WHERE ID = ?"_s, {id}).toString(), hash);
+
+        // Delete asks nothing.
+        QTest::mouseClick(window.cxButton2, Qt::LeftButton);
+        QVERIFY(prompter.prompts.isEmpty());
+        QCOMPARE(data.scalar(u"SELECT COUNT(*) FROM Admin WHERE ID = ?"_s, {id}).toInt(), 0);
+        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+
+        // Closing while adding and showing again: nothing pending, captions say so.
+        QTest::mouseClick(window.cxButton3, Qt::LeftButton);
+        window.hide();
+        window.show();
+        QCOMPARE(window.cxButton3->text(), u"新  增"_s);
+        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+    }
+
+    void operatorChangesOnlyHisOwnRow_data() { addProviderRows(); }
+    void operatorChangesOnlyHisOwnRow() {
+        QFETCH(QString, provider);
+        QTemporaryDir dir;
+        QString error;
+        const QString connection = TestDb::fresh(provider, dir.path(), error);
+        QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        TDataModule1 data;
+        QVERIFY2(data.open(connection, dir.path(), &error), qPrintable(error));
+        const qint64 id =
+            Operators::add(data, {true, {}}, {0, u"li"_s, {}, {}, {}, u"否"_s, {}}, u"old-password"_s);
+        AppState state;
+        state.OperatorName = u"li"_s;
+        RecordingPrompter prompter;
+        TAdminMan window(state, data, prompter);
+        window.show();
+
+        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(window.cxDBTextEdit1->text(), u"li"_s);
+        QVERIFY(!window.cxButton3->isEnabled());
+        QVERIFY(!window.cxButton5->isEnabled());
+        QVERIFY(!window.cxButton2->isEnabled());
+        QVERIFY(window.cxButton1->isEnabled());
+
+        QTest::mouseClick(window.cxButton1, Qt::LeftButton);
+        QCOMPARE(window.cxButton1->text(), u"取  消"_s);
+        QVERIFY(window.cxButton5->isEnabled());
+        // The administrator cell cannot be edited in the grid.
+        QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
+        QVERIFY(!editCell(window.DBGrid1, 0, OperatorTableModel::Administrator, u"是"_s));
+        QCOMPARE(window.DBGrid1->model()->index(0, OperatorTableModel::Administrator).data().toString(),
+                 u"否"_s);
+        type(window.cxDBTextEdit2, u"new-password"_s);
+        QTest::mouseClick(window.cxButton5, Qt::LeftButton);
+        QVERIFY2(prompter.prompts.isEmpty(), qPrintable(prompter.lastText()));
+        QCOMPARE(window.cxButton1->text(), u"修  改"_s);
+        const QString hash = data.scalar(u"SELECT 密码 FROM Admin WHERE ID = ?"_s, {id}).toString();
+        QCOMPARE(PasswordHash::verify(u"new-password"_s, hash), PasswordHash::Match::Yes);
+        QCOMPARE(PasswordHash::verify(u"old-password"_s, hash), PasswordHash::Match::No);
+        QCOMPARE(data.scalar(u"SELECT 管理员 FROM Admin WHERE ID = ?"_s, {id}).toString(), u"否"_s);
+
+        // Ctrl+Delete in the grid is refused without a question.
+        window.DBGrid1->setFocus();
+        QTest::keyClick(window.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(prompter.prompts.size(), 1);
+        QCOMPARE(prompter.prompts.first().flags, MsgFlags::Warning);
+        QCOMPARE(data.scalar(u"SELECT COUNT(*) FROM Admin WHERE ID = ?"_s, {id}).toInt(), 1);
+    }
+
+    void backupWindowLayout() {
+        Program p;
+        QVERIFY(p.open());
+        TBackup window(p.state, p.data, p.prompter);
+        QCOMPARE(window.windowTitle(), u"数据备份"_s);
+        QCOMPARE(window.AdvPageControl1->count(), 3);
+        QCOMPARE(window.AdvPageControl1->tabText(0), u"Access数据库"_s);
+        QCOMPARE(window.AdvPageControl1->tabText(1), u"SQL数据库"_s);
+        QCOMPARE(window.AdvPageControl1->tabText(2), u"数据库压缩(Access)"_s);
+        QCOMPARE(window.AdvPageControl1->currentWidget(), window.AdvTabSheet3);
+        QVERIFY(window.RadioButton3->isChecked());
+        QVERIFY(window.Edit2->isReadOnly());
+        QCOMPARE(window.Label2->text(), u"正在进行数据压缩......"_s);
+        QCOMPARE(window.BitBtn3->text(), u"压    缩"_s);
+        QCOMPARE(window.Label3->text(), u"选择备："_s);
+
+        // The SQL tab only closes the window.
+        window.AdvPageControl1->setCurrentWidget(window.AdvTabSheet2);
+        window.show();
+        QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QVERIFY(p.prompter.prompts.isEmpty());
+    }
+
+    void backupAndRestore() {
+        Program p;
+        QVERIFY(p.open());
+        p.storeInvoices(5);
+        TBackup window(p.state, p.data, p.prompter);
+        QString dialogAnswer;
+        window.chooseFile = [&](bool, const QString&) { return dialogAnswer; };
+
+        // Nothing chosen.
+        window.BitBtn6Click();
+        QCOMPARE(p.prompter.prompts.size(), 1);
+        QCOMPARE(p.prompter.prompts.at(0).text, u"请选择路径！    "_s);
+        QCOMPARE(p.prompter.prompts.at(0).caption, u"晨星提示"_s);
+        QCOMPARE(p.prompter.prompts.at(0).flags, 0x40230u);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+
+        // A backup to a new name copies at once, under the name with ".MDB" appended.
+        dialogAnswer = p.path(u"b.mdb"_s);
+        window.Button2Click();
+        QCOMPARE(window.Edit2->text(), QDir::toNativeSeparators(p.path(u"b.mdb"_s)));
+        p.prompter.prompts.clear();
+        window.BitBtn6Click();
+        QCOMPARE(p.prompter.texts(), QStringList{u"备份成功！   "_s});
+        QCOMPARE(p.prompter.prompts.at(0).flags, 0x40230u);
+        const QString copy = p.path(u"b.mdb.MDB"_s);
+        QVERIFY(QFileInfo::exists(copy));
+        QVERIFY(!QFileInfo::exists(p.path(u"b.mdb"_s)));
+
+        // A cancelled dialog keeps the last confirmed name.
+        dialogAnswer.clear();
+        window.Button2Click();
+        QCOMPARE(window.Edit2->text(), QDir::toNativeSeparators(p.path(u"b.mdb"_s)));
+
+        // To an existing name: the question first; No copies nothing.
+        writeFile(copy, "older backup");
+        p.prompter.prompts.clear();
+        p.prompter.answers = {PromptAnswer::No};
+        window.BitBtn6Click();
+        QCOMPARE(p.prompter.texts(), QStringList{u"存在数据库重名，是否覆盖？"_s});
+        QCOMPARE(p.prompter.prompts.at(0).caption, u"存盘选项"_s);
+        QCOMPARE(p.prompter.prompts.at(0).flags, 0x24u);
+        QCOMPARE(digest(copy), QCryptographicHash::hash("older backup", QCryptographicHash::Sha256));
+        p.prompter.prompts.clear();
+        window.BitBtn6Click(); // Yes
+        QString error;
+        QCOMPARE(p.prompter.texts(), (QStringList{u"存在数据库重名，是否覆盖？"_s, u"备份成功！   "_s}));
+        QVERIFY2(DatabaseMaintenance::checkDatabase(copy, error), qPrintable(error));
+
+        // Restore from a file that is no database: said clearly, nothing changed.
+        p.data.run(u"DELETE FROM TaxZly"_s);
+        const QByteArray before = digest(p.file());
+        const QString junk = p.path(u"junk.txt"_s);
+        writeFile(junk, "not a database");
+        window.RadioButton4->setChecked(true);
+        dialogAnswer = junk;
+        window.Button2Click();
+        QCOMPARE(window.Edit2->text(), QDir::toNativeSeparators(junk));
+        p.prompter.prompts.clear();
+        window.BitBtn6Click();
+        QCOMPARE(p.prompter.prompts.size(), 2);
+        QCOMPARE(p.prompter.prompts.at(0).text, u"存在数据库重名，是否覆盖？"_s);
+        QVERIFY(p.prompter.prompts.at(1).text.startsWith(u"恢复失败！"_s));
+        QVERIFY(p.prompter.prompts.at(1).text.contains(u"junk.txt"_s));
+        QCOMPARE(p.prompter.prompts.at(1).flags, MsgFlags::Error);
+        QCOMPARE(digest(p.file()), before);
+        QVERIFY(p.data.isOpen());
+
+        // Restore the backup: the rows are back and the connection works on the restored file.
+        dialogAnswer = copy;
+        window.Button2Click();
+        p.prompter.prompts.clear();
+        window.BitBtn6Click();
+        QCOMPARE(p.prompter.texts(), (QStringList{u"存在数据库重名，是否覆盖？"_s, u"恢复成功！   "_s}));
+        QVERIFY(p.data.isOpen());
+        QCOMPARE(p.invoices(), qint64(5));
+    }
+
+    void compaction() {
+        Program p;
+        QVERIFY(p.open());
+        p.storeInvoices(400);
+        p.data.run(u"DELETE FROM TaxZly WHERE ID > ?"_s, {10});
+        TBackup window(p.state, p.data, p.prompter);
+        const qint64 kbBefore = QFileInfo(p.file()).size() / 1024;
+
+        // No: only the question, asked with the connection closed and the wait cursor; reopened afterwards.
+        p.prompter.answers = {PromptAnswer::No};
+        window.BitBtn3Click();
+        QCOMPARE(p.prompter.texts(), QStringList{u"确定数据库压缩吗？"_s});
+        QCOMPARE(p.prompter.prompts.at(0).caption, u"提示信息"_s);
+        QCOMPARE(p.prompter.prompts.at(0).flags, 0x24u);
+        QCOMPARE(p.prompter.openAtPrompt, QList<bool>{false});
+        QCOMPARE(p.prompter.waitCursorAtPrompt, QList<bool>{true});
+        QVERIFY(p.data.isOpen());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+
+        p.prompter.prompts.clear();
+        window.BitBtn3Click();
+        QCOMPARE(p.prompter.prompts.size(), 3);
+        QCOMPARE(p.prompter.prompts.at(1).text, u"数据库未压缩时大小:%1 KB"_s.arg(kbBefore));
+        QCOMPARE(p.prompter.prompts.at(1).flags, 0x40u);
+        const qint64 kbAfter = QFileInfo(p.file()).size() / 1024;
+        QVERIFY(kbAfter < kbBefore);
+        QCOMPARE(p.prompter.prompts.at(2).text, u"数据库压缩完毕！\n\r数据库压缩后大小:%1 KB"_s.arg(kbAfter));
+        QCOMPARE(p.prompter.prompts.at(2).caption, u"提示信息"_s);
+        QCOMPARE(p.prompter.prompts.at(2).flags, 0x40u);
+        QVERIFY(p.data.isOpen());
+        QCOMPARE(p.invoices(), qint64(10));
+        QCOMPARE(QDir(p.path(u"data"_s)).entryList(QDir::Files), QStringList{u"BKdata.mdb"_s});
+
+        // A file that cannot be compacted stays as it was.
+        p.data.close();
+        writeFile(p.file(), QByteArray("not a database\n").repeated(100));
+        const QByteArray before = digest(p.file());
+        p.prompter.prompts.clear();
+        window.BitBtn3Click();
+        QCOMPARE(p.prompter.prompts.size(), 3);
+        QCOMPARE(p.prompter.prompts.at(2).text, u"数据库压缩失败！"_s);
+        QCOMPARE(p.prompter.prompts.at(2).flags, 0x40u);
+        QCOMPARE(digest(p.file()), before);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // With a server connection the window works on the embedded file all the same, and says so.
+    void serverConnectionUsesEmbeddedFile() {
+        Program p;
+        QVERIFY(p.open());
+        p.storeInvoices(2);
+        p.data.close();
+        QString error;
+        const QString server = TestDb::fresh(u"postgresql"_s, p.dir.path(), error);
+        QVERIFY2(!server.isEmpty(), qPrintable(error));
+        TDataModule1 pg;
+        QVERIFY2(pg.open(server, QString(), &error), qPrintable(error));
+        p.state.ConnectionString = server;
+        TBackup window(p.state, pg, p.prompter);
+        window.show();
+        QVERIFY(window.embeddedNote->isVisible());
+        QVERIFY(window.embeddedNote->text().contains(u"data/BKdata.mdb"_s));
+        QVERIFY(window.RichEdit2->toPlainText().contains(u"PostgreSQL"_s));
+
+        window.chooseFile = [&](bool, const QString&) { return p.path(u"pg"_s); };
+        window.AdvPageControl1->setCurrentWidget(window.AdvTabSheet1);
+        window.Button2Click();
+        window.BitBtn6Click();
+        QCOMPARE(p.prompter.texts(), QStringList{u"备份成功！   "_s});
+        QVERIFY2(DatabaseMaintenance::checkDatabase(p.path(u"pg.MDB"_s), error), qPrintable(error));
+
+        p.prompter.prompts.clear();
+        p.prompter.openAtPrompt.clear();
+        p.prompter.db = &pg;
+        window.BitBtn3Click();
+        QCOMPARE(p.prompter.prompts.size(), 3);
+        QVERIFY(p.prompter.prompts.at(2).text.startsWith(u"数据库压缩完毕！"_s));
+        // The server connection stays open throughout.
+        QCOMPARE(p.prompter.openAtPrompt, (QList<bool>{true, true, true}));
+    }
+
+    void mainWindowCommands() {
+        Program p;
+        QVERIFY(p.open());
+        p.state.IsAdministrator = true;
+        p.state.OperatorName = TestDb::AdminName;
+        TMain main(p.state, p.data, p.prompter);
+        QList<int> pages;
+        auto closeModal = [&] {
+            QTimer::singleShot(0, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* backup = qobject_cast<TBackup*>(modal))
+                    pages << backup->AdvPageControl1->currentIndex();
+                if (modal)
+                    modal->close();
+            });
+        };
+
+        closeModal();
+        main.SpeedButton3Click();
+        TBackup* first = main.Backup;
+        QVERIFY(first);
+        QCOMPARE(first->parent(), &main);
+        first->AdvPageControl1->setCurrentIndex(0);
+        closeModal();
+        main.SpeedButton3Click(); // a new one, on its design page
+        QVERIFY(main.Backup != first);
+        closeModal();
+        main.ShowBackupPage(0);
+        closeModal();
+        main.ShowBackupPage(1);
+        QCOMPARE(pages, (QList<int>{2, 2, 0, 1}));
+
+        closeModal();
+        main.SpeedButton10Click();
+        TAdminMan* adminMan = main.AdminMan;
+        QVERIFY(adminMan);
+        closeModal();
+        main.SpeedButton10Click();
+        QCOMPARE(main.AdminMan, adminMan);
+        QCOMPARE(adminMan->DBGrid1->model()->rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestAdminWindows)
+#include "tst_adminwindows.moc"

@@ -1,0 +1,365 @@
+// Backup, restore and compaction of the embedded database file, on real SQLite files.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+#include "admin/DatabaseMaintenance.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "support/TestDb.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Connection = u"Provider=SQLite;Data Source=data/BKdata.mdb"_s;
+
+// A program directory with data/BKdata.mdb and the program's connection open on it.
+struct ProgramDir {
+    QTemporaryDir dir;
+    QString appDir;
+    TDataModule1 live;
+
+    bool open() {
+        appDir = dir.path() + u'/';
+        QString error;
+        if (!Schema::createSQLiteFile(file(), TestDb::AdminName, TestDb::AdminPassword, error) ||
+            !live.open(Connection, appDir, &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        return true;
+    }
+    QString file() const { return dir.filePath(u"data/BKdata.mdb"_s); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    DatabaseMaintenance maintenance() { return DatabaseMaintenance(live, Connection, appDir); }
+
+    // Stores invoice number n as three rows of TaxZly in one transaction.
+    static void storeInvoice(TDataModule1& db, int n, const QString& filler = {}) {
+        DbTransaction transaction(db);
+        for (int line = 0; line < 3; ++line)
+            db.run(u"INSERT INTO TaxZly (ID, 发票号码, 租赁项目, 备注) VALUES (?, ?, ?, ?)"_s,
+                   {n * 3 + line, u"%1"_s.arg(n, 8, 10, QChar(u'0')), u"项目%1"_s.arg(line), filler});
+        transaction.commit();
+    }
+    qint64 rows(const QString& table = u"TaxZly"_s) {
+        return live.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toLongLong();
+    }
+    // Names of the files in data/ other than the database itself.
+    QStringList strayFiles() const {
+        QStringList names = QDir(dir.filePath(u"data"_s)).entryList(QDir::Files);
+        names.removeAll(u"BKdata.mdb"_s);
+        return names;
+    }
+};
+
+QByteArray digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Opens path on a connection of its own and returns the first column of sql's rows.
+QStringList column(const QString& path, const QString& sql) {
+    QStringList values;
+    const QString name = u"check-%1"_s.arg(quintptr(&values));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql))
+                while (query.next())
+                    values << query.value(0).toString();
+            else
+                values << u"error: "_s + query.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return values;
+}
+
+} // namespace
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+private slots:
+    void kilobytes_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("kb");
+        QTest::newRow("empty") << qint64(0) << qint64(0);
+        QTest::newRow("1023") << qint64(1023) << qint64(0);
+        QTest::newRow("1024") << qint64(1024) << qint64(1);
+        QTest::newRow("1535") << qint64(1535) << qint64(1);
+        QTest::newRow("2047") << qint64(2047) << qint64(1);
+        QTest::newRow("5 GB") << qint64(5) * 1024 * 1024 * 1024 << qint64(5) * 1024 * 1024;
+    }
+    void kilobytes() {
+        QFETCH(qint64, bytes);
+        QTEST(DatabaseMaintenance::kilobytes(bytes), "kb");
+    }
+    void fileKilobytes() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"f"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1535, 'x'));
+        file.close();
+        qint64 kb = -1;
+        QString error;
+        QVERIFY(DatabaseMaintenance::fileKilobytes(file.fileName(), kb, error));
+        QCOMPARE(kb, qint64(1));
+        QVERIFY(!DatabaseMaintenance::fileKilobytes(dir.filePath(u"none"_s), kb, error));
+        QVERIFY(error.contains(u"none"_s));
+    }
+
+    // A second connection keeps storing invoices while the backup runs: the copy is one consistent state
+    // that holds every invoice committed before the backup began, and only whole invoices.
+    void backupWhileWriting() {
+        ProgramDir p;
+        QVERIFY(p.open());
+        std::atomic<int> committed{0};
+        std::atomic<bool> stop{false};
+        QString writerError;
+        std::thread writer([&] {
+            const QString name = u"writer"_s;
+            {
+                TDataModule1 db;
+                if (!db.open(Connection, p.appDir, &writerError))
+                    return;
+                try {
+                    for (int n = 1; !stop; ++n) {
+                        ProgramDir::storeInvoice(db, n, QString(200, u'填'));
+                        committed = n;
+                    }
+                } catch (const DbError& e) {
+                    writerError = e.message();
+                }
+            }
+        });
+        while (committed < 50 && writerError.isEmpty())
+            QThread::msleep(5);
+        const int before = committed;
+        QString error;
+        const bool ok = p.maintenance().backup(p.path(u"copy.MDB"_s), error);
+        const int after = committed;
+        // The writer goes on after the copy.
+        for (int waited = 0; committed <= after + 1 && writerError.isEmpty() && waited < 10000; waited += 5)
+            QThread::msleep(5);
+        stop = true;
+        writer.join();
+        QVERIFY2(writerError.isEmpty(), qPrintable(writerError));
+        QVERIFY2(ok, qPrintable(error));
+        QVERIFY(committed > after + 1);
+
+        const QString copy = p.path(u"copy.MDB"_s);
+        QCOMPARE(column(copy, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+        const QStringList invoices =
+            column(copy, u"SELECT COUNT(*) FROM TaxZly GROUP BY 发票号码 ORDER BY 发票号码"_s);
+        QVERIFY2(
+            invoices.size() >= before && invoices.size() <= after + 1,
+            qPrintable(u"%1 invoices, %2 before, %3 after"_s.arg(invoices.size()).arg(before).arg(after)));
+        QCOMPARE(invoices, QStringList(invoices.size(), u"3"_s));
+        const QStringList last = column(copy, u"SELECT MAX(发票号码) FROM TaxZly"_s);
+        QCOMPARE(last.value(0).toInt(), invoices.size()); // numbers 1..k without a gap
+        QVERIFY(!QDir(p.dir.path()).entryList({u"*.part-*"_s}).size());
+    }
+
+    void backupReplacesAndFails() {
+        ProgramDir p;
+        QVERIFY(p.open());
+        ProgramDir::storeInvoice(p.live, 1);
+        const QString target = p.path(u"b.MDB"_s);
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older backup");
+        old.close();
+        QString error;
+        QVERIFY2(p.maintenance().backup(target, error), qPrintable(error));
+        QCOMPARE(column(target, u"SELECT COUNT(*) FROM TaxZly"_s), QStringList{u"3"_s});
+
+        // Onto the database file itself: refused, the file untouched.
+        const QByteArray live = digest(p.file());
+        QVERIFY(!p.maintenance().backup(p.file(), error));
+        QCOMPARE(digest(p.file()), live);
+
+        // Into a directory that does not exist: refused, nothing written.
+        QVERIFY(!p.maintenance().backup(p.path(u"none/b.MDB"_s), error));
+        QVERIFY2(error.contains(u"none"_s), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(p.path(u"none"_s)));
+
+        // Without the database file there is nothing to copy; the connection is elsewhere then.
+        TDataModule1 elsewhere;
+        QTemporaryDir empty;
+        DatabaseMaintenance m(elsewhere, Connection, empty.path());
+        QVERIFY(!m.backup(p.path(u"c.MDB"_s), error));
+        QVERIFY2(error.contains(u"BKdata.mdb"_s), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(p.path(u"c.MDB"_s)));
+    }
+
+    void restoreRefusesOtherFiles_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: the file does not exist
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("missing") << QByteArray() << u"不存在"_s;
+        QTest::newRow("text") << QByteArray("this is not a database\n").repeated(200) << u"不是数据库"_s;
+        QTest::newRow("empty file") << QByteArray("\0", 0) << u"缺少数据表"_s;
+        QTest::newRow("other tables") << QByteArray("sqlite") << u"缺少数据表：Admin"_s;
+        QTest::newRow("truncated copy") << QByteArray("truncated") << u""_s;
+    }
+    void restoreRefusesOtherFiles() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, cause);
+        ProgramDir p;
+        QVERIFY(p.open());
+        ProgramDir::storeInvoice(p.live, 1);
+        const QString source = p.path(u"source.MDB"_s);
+        if (content == "sqlite") {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
+            db.setDatabaseName(source);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(u"CREATE TABLE Other (x)"_s));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"other"_s);
+        } else if (content == "truncated") {
+            QString error;
+            QVERIFY(p.maintenance().backup(source, error));
+            QFile file(source);
+            QVERIFY(file.resize(file.size() / 2));
+        } else if (!content.isNull()) {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QByteArray before = digest(p.file());
+        QString error;
+        QVERIFY(!p.maintenance().restore(source, error));
+        QVERIFY2(!error.isEmpty() && error.contains(cause), qPrintable(error));
+        QCOMPARE(digest(p.file()), before);
+        QVERIFY(p.live.isOpen());
+        QCOMPARE(p.rows(), qint64(3));
+        QCOMPARE(p.strayFiles(), QStringList());
+    }
+
+    void restoreRoundTrip() {
+        ProgramDir p;
+        QVERIFY(p.open());
+        for (int n = 1; n <= 4; ++n)
+            ProgramDir::storeInvoice(p.live, n);
+        const QString saved = p.path(u"saved.MDB"_s);
+        QString error;
+        QVERIFY2(p.maintenance().backup(saved, error), qPrintable(error));
+        p.live.run(u"DELETE FROM TaxZly WHERE 发票号码 > ?"_s, {u"00000001"_s});
+        ProgramDir::storeInvoice(p.live, 9);
+        QCOMPARE(p.rows(), qint64(6));
+
+        QVERIFY2(p.maintenance().restore(saved, error), qPrintable(error));
+        // The program's connection was reopened on the restored file.
+        QVERIFY(p.live.isOpen());
+        QCOMPARE(p.rows(), qint64(12));
+        QCOMPARE(p.live.scalar(u"SELECT COUNT(*) FROM TaxZly WHERE 发票号码 = ?"_s, {u"00000009"_s}).toInt(),
+                 0);
+        QCOMPARE(p.strayFiles(), QStringList());
+        ProgramDir::storeInvoice(p.live, 10); // and it writes
+        QCOMPARE(p.rows(), qint64(15));
+
+        // Restore onto a directory without a database: the file appears, no connection is touched.
+        TDataModule1 none;
+        QTemporaryDir fresh;
+        DatabaseMaintenance m(none, Connection, fresh.path());
+        QVERIFY2(m.restore(saved, error), qPrintable(error));
+        QCOMPARE(column(fresh.filePath(u"data/BKdata.mdb"_s), u"SELECT COUNT(*) FROM TaxZly"_s),
+                 QStringList{u"12"_s});
+        QVERIFY(!none.isOpen());
+    }
+
+    void compactShrinksAndKeepsRows() {
+        ProgramDir p;
+        QVERIFY(p.open());
+        for (int n = 1; n <= 300; ++n)
+            ProgramDir::storeInvoice(p.live, n, QString(300, u'填'));
+        p.live.run(u"DELETE FROM TaxZly WHERE ID % 4 <> 0"_s);
+        const qint64 kept = p.rows();
+        QVERIFY(kept > 0);
+        QStringList before;
+        for (const QString& table : Schema::tableNames())
+            before << p.live.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toString();
+        const QByteArray keptRows =
+            column(p.file(), u"SELECT group_concat(ID || 发票号码 || 备注) FROM TaxZly"_s)
+                .join(u""_s)
+                .toUtf8();
+        const qint64 sizeBefore = QFileInfo(p.file()).size();
+        const QString cwdBefore = QDir::currentPath();
+        const QStringList cwdFiles = QDir().entryList(QDir::Files);
+
+        DatabaseMaintenance m = p.maintenance();
+        QString error;
+        QVERIFY2(m.compact(error), qPrintable(error));
+        QVERIFY(!p.live.isOpen()); // released while the file was replaced
+        QVERIFY2(m.reopen(error), qPrintable(error));
+        QVERIFY(p.live.isOpen());
+
+        QVERIFY2(QFileInfo(p.file()).size() < sizeBefore / 2,
+                 qPrintable(u"%1 -> %2"_s.arg(sizeBefore).arg(QFileInfo(p.file()).size())));
+        QStringList after;
+        for (const QString& table : Schema::tableNames())
+            after << p.live.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toString();
+        QCOMPARE(after, before);
+        QCOMPARE(column(p.file(), u"SELECT group_concat(ID || 发票号码 || 备注) FROM TaxZly"_s)
+                     .join(u""_s)
+                     .toUtf8(),
+                 keptRows);
+        QCOMPARE(column(p.file(), u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+        QCOMPARE(p.strayFiles(), QStringList());
+        QCOMPARE(QDir::currentPath(), cwdBefore);
+        QCOMPARE(QDir().entryList(QDir::Files), cwdFiles);
+    }
+
+    void compactFailureLeavesOriginal_data() {
+        QTest::addColumn<QByteArray>("content"); // null: no database file
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("not a database") << QByteArray("garbage, not a database\n").repeated(100);
+        QTest::newRow("not our tables") << QByteArray("sqlite");
+    }
+    void compactFailureLeavesOriginal() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(u"data"_s));
+        const QString file = dir.filePath(u"data/BKdata.mdb"_s);
+        if (content == "sqlite") {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(u"CREATE TABLE Other (x)"_s));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"other"_s);
+        } else if (!content.isNull()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QByteArray before = digest(file);
+        TDataModule1 live;
+        DatabaseMaintenance m(live, Connection, dir.path());
+        QString error;
+        QVERIFY(!m.compact(error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(digest(file), before);
+        QCOMPARE(QFileInfo::exists(file), !content.isNull());
+        QStringList left = QDir(dir.filePath(u"data"_s)).entryList(QDir::Files);
+        left.removeAll(u"BKdata.mdb"_s);
+        QCOMPARE(left, QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"

@@ -1,0 +1,495 @@
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/AppState.h"
+#include "app/TMain.h"
+#include "data/Database.h"
+#include "invoice/AmountInCapitals.h"
+#include "invoice/EditingRules.h"
+#include "invoice/InvoiceForm.h"
+#include "invoice/InvoiceGridDelegate.h"
+#include "invoice/Layouts.h"
+#include "support/RecordingPrompter.h"
+#include "support/TestDb.h"
+
+using namespace Qt::StringLiterals;
+
+// The invoice area of the real main window on the offscreen platform, against a fresh SQLite database.
+class TestEntryWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpShowsRentalWithDesignDefaults();
+    void newResetsHeaderStateAndGrid();
+    void newTwiceEqualsOnce();
+    void kindSwitchRelabelsAndLaysOut_data();
+    void kindSwitchRelabelsAndLaysOut();
+    void switchingTwelveRowsToNineAndBack();
+    void selectionIsTheBaseCell();
+    void lockedGridOpensNoEditor();
+    void decimalFilterAndEnterInTheEditor();
+    void enterOnTheGridRecomputes();
+    void numericEditorTakesWholeNumbers();
+    void dateCellEndOfEditing();
+    void badAmountShowsErrorAndKeepsTotals();
+    void headerKeysAndEnterWalk();
+
+    void amountSlots_data();
+    void amountSlots();
+    void headingSlots();
+
+private:
+    InvoiceForm* form() { return window->form(); }
+    void selectCell(int col, int row);
+    void typeInGrid(const QString& keys);
+    static void settle();
+    void compareViewWithGrid();
+
+    QTemporaryDir dir;
+    AppState state;
+    std::unique_ptr<TDataModule1> data;
+    RecordingPrompter prompter;
+    std::unique_ptr<TMain> window;
+};
+
+namespace {
+
+const QDateTime StartTime(QDate(2009, 1, 2), QTime(10, 30));
+
+// Everything of the grid a layout sets, for comparing two grids.
+QStringList gridState(const InvoiceGrid& grid) {
+    QStringList out{QString::number(grid.rowCount())};
+    for (int col = 0; col < InvoiceGrid::ColumnCount; ++col)
+        out << QString::number(grid.columnWidth(col));
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        out << QString::number(grid.rowHeight(row));
+        for (int col = 0; col < InvoiceGrid::ColumnCount; ++col) {
+            const QRect area = grid.area(col, row);
+            out << u"%1,%2 %3,%4,%5,%6 %7 %8 %9"_s.arg(col)
+                       .arg(row)
+                       .arg(area.x())
+                       .arg(area.y())
+                       .arg(area.width())
+                       .arg(area.height())
+                       .arg(grid.colour(col, row).name())
+                       .arg(int(grid.alignment(col, row)))
+                       .arg(grid.text(col, row));
+        }
+    }
+    return out;
+}
+
+QStringList freshLayout(InvoiceKind kind) {
+    InvoiceGrid grid;
+    Layouts::apply(kind, grid);
+    return gridState(grid);
+}
+
+} // namespace
+
+void TestEntryWindow::init() {
+    QVERIFY(dir.isValid());
+    QString error;
+    const QString connection = TestDb::fresh(u"sqlite"_s, dir.path(), error);
+    QVERIFY2(!connection.isEmpty(), qPrintable(error));
+    data = std::make_unique<TDataModule1>();
+    QVERIFY2(data->open(connection, dir.path() + u'/', &error), qPrintable(error));
+    state = AppState{};
+    state.StartTime = StartTime;
+    prompter.prompts.clear();
+    window = std::make_unique<TMain>(state, *data, prompter);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    // Whatever the main window's first showing did (its look-up at start-up may say something), the tests
+    // start from here, with a start-up moment of their own.
+    settle();
+    prompter.prompts.clear();
+    state.StartTime = StartTime;
+}
+
+void TestEntryWindow::cleanup() {
+    window.reset();
+    data.reset();
+}
+
+void TestEntryWindow::selectCell(int col, int row) {
+    form()->InVoiceTable->setFocus();
+    form()->InVoiceTable->setCurrentIndex(form()->InVoiceTable->model()->index(row, col));
+}
+
+// The editor commits and closes on Enter and Tab through a queued call, and a message raised then is shown
+// through a second one.
+void TestEntryWindow::settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// The first key opens the editor on the current cell; the others go to the editor.
+void TestEntryWindow::typeInGrid(const QString& keys) {
+    for (QChar key : keys) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form()->InVoiceTable;
+        QTest::keyClick(target, key.toLatin1());
+        settle();
+    }
+}
+
+void TestEntryWindow::compareViewWithGrid() {
+    const InvoiceGrid& grid = form()->grid();
+    QTableView* view = form()->InVoiceTable;
+    QCOMPARE(view->model()->rowCount(), grid.rowCount());
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        QCOMPARE(view->rowHeight(row), grid.rowHeight(row));
+        for (int col = 0; col < InvoiceGrid::ColumnCount; ++col) {
+            if (!grid.isBase(col, row))
+                continue;
+            const QRect area = grid.area(col, row);
+            QCOMPARE(view->columnSpan(row, col), area.width());
+            QCOMPARE(view->rowSpan(row, col), area.height());
+        }
+    }
+    for (int col = 0; col < InvoiceGrid::ColumnCount; ++col)
+        QCOMPARE(view->columnWidth(col), grid.columnWidth(col));
+}
+
+void TestEntryWindow::startUpShowsRentalWithDesignDefaults() {
+    QCOMPARE(gridState(form()->grid()), freshLayout(InvoiceKind::Rental));
+    compareViewWithGrid();
+    QCOMPARE(form()->AdvEdit3->text(), u"11111111111"_s);
+    QCOMPARE(form()->AdvEdit4->text(), u"上海地方税务局"_s);
+    QCOMPARE(form()->AdvEdit5->text(), u"地方税务局开票管理系统"_s);
+    QCOMPARE(form()->AdvEdit6->text(), u"11111"_s);
+    QCOMPARE(form()->Label9->text(), u"承  租 方："_s);
+    QCOMPARE(form()->Label4->text(), u"其它内容："_s);
+    QCOMPARE(form()->Label9->pos(), QPoint(10, 49));
+    QVERIFY(!form()->AdvEdit7->isEnabled());
+    QVERIFY(form()->Label10->isVisible());
+    QCOMPARE(form()->Label10->text(), Layouts::NoticeText);
+    QCOMPARE(form()->Label10->geometry(), QRect(40, 252, 504, 65));
+}
+
+void TestEntryWindow::newResetsHeaderStateAndGrid() {
+    state.CurrentKind = u"FP03"_s;
+    for (QLineEdit* box : {form()->AdvEdit1, form()->AdvEdit3, form()->AdvEdit4, form()->AdvEdit5,
+                           form()->AdvEdit6, form()->AdvEdit7}) {
+        box->setText(u"123"_s);
+        box->setReadOnly(true);
+    }
+    form()->cxDateEdit1->setDateTime(QDateTime(QDate(2020, 5, 5), QTime(8, 0)));
+    form()->grid().setText(0, 3, u"old"_s);
+    state.GridLocked = true;
+    state.EditMode = 3;
+    window->SpeedButton15->setEnabled(false);
+    window->SpeedButton20->setEnabled(true);
+
+    window->SpeedButton4->click();
+
+    QCOMPARE(form()->cxDateEdit1->dateTime(), StartTime);
+    for (QLineEdit* box : {form()->AdvEdit1, form()->AdvEdit3, form()->AdvEdit4, form()->AdvEdit5,
+                           form()->AdvEdit6, form()->AdvEdit7}) {
+        QCOMPARE(box->text(), QString());
+        QVERIFY(!box->isReadOnly());
+    }
+    QVERIFY(!form()->AdvEdit7->isEnabled());
+    QVERIFY(window->SpeedButton15->isEnabled());
+    QVERIFY(!window->SpeedButton20->isEnabled());
+    QCOMPARE(state.GridLocked, false);
+    QCOMPARE(state.EditMode, 1);
+    QCOMPARE(state.CurrentKind, u"FP03"_s);
+    QCOMPARE(gridState(form()->grid()), freshLayout(InvoiceKind::RealEstateTransfer));
+    compareViewWithGrid();
+}
+
+void TestEntryWindow::newTwiceEqualsOnce() {
+    state.CurrentKind = u"FP02"_s;
+    window->SpeedButton4Click();
+    const QStringList once = gridState(form()->grid());
+    const QString label9 = form()->Label9->text();
+    window->SpeedButton4Click();
+    QCOMPARE(gridState(form()->grid()), once);
+    QCOMPARE(form()->Label9->text(), label9);
+    compareViewWithGrid();
+}
+
+void TestEntryWindow::kindSwitchRelabelsAndLaysOut_data() {
+    QTest::addColumn<QString>("code");
+    for (const Kind& kind : kinds())
+        QTest::newRow(qPrintable(kind.code)) << kind.code;
+}
+
+void TestEntryWindow::kindSwitchRelabelsAndLaysOut() {
+    QFETCH(QString, code);
+    const Kind& kind = *kindByCode(code);
+    window->SwitchKind(code);
+    QCOMPARE(state.CurrentKind, code);
+    QCOMPARE(form()->Label9->text(), kind.partyCaption);
+    QCOMPARE(form()->Label9->x(), 10);
+    const QStringList captions{form()->Label4->text(), form()->Label2->text(), form()->Label3->text(),
+                               form()->Label6->text(), form()->Label8->text(), form()->Label1->text()};
+    QCOMPARE(captions, (QStringList{u"其它内容："_s, u"开票日期："_s, u"发票号码："_s, u"客户名称："_s,
+                                    u"客户编码："_s, u"发票号码："_s}));
+    QVERIFY(!form()->AdvEdit7->isEnabled());
+    QVERIFY(form()->Label10->isVisible());
+    QCOMPARE(form()->Label10->y(), Layouts::layout(kind.id).noticeTop);
+    QCOMPARE(gridState(form()->grid()), freshLayout(kind.id));
+    compareViewWithGrid();
+}
+
+void TestEntryWindow::switchingTwelveRowsToNineAndBack() {
+    window->SwitchKind(u"FP05"_s);
+    form()->grid().setText(3, 11, u"留下"_s);
+    form()->grid().setText(0, 10, u"留下"_s);
+    window->SwitchKind(u"FP03"_s);
+    QCOMPARE(gridState(form()->grid()), freshLayout(InvoiceKind::RealEstateTransfer));
+    compareViewWithGrid();
+    window->SwitchKind(u"FP05"_s);
+    QCOMPARE(gridState(form()->grid()), freshLayout(InvoiceKind::IntangibleAssets));
+    compareViewWithGrid();
+}
+
+void TestEntryWindow::selectionIsTheBaseCell() {
+    selectCell(1, 8); // inside the rental remark caption (0,7)-(1,8)
+    QCOMPARE(form()->selectedCell(), (CellRef{0, 7}));
+    selectCell(11, 4); // inside the amount area (9,4)-(12,4)
+    QCOMPARE(form()->selectedCell(), (CellRef{9, 4}));
+    // New keeps the recorded selection
+    window->SpeedButton4Click();
+    QCOMPARE(form()->selectedCell(), (CellRef{9, 4}));
+}
+
+void TestEntryWindow::lockedGridOpensNoEditor() {
+    state.GridLocked = true;
+    selectCell(0, 3);
+    typeInGrid(u"7"_s);
+    QCOMPARE(QApplication::focusWidget(), form()->InVoiceTable);
+    QCOMPARE(form()->grid().text(0, 3), QString());
+    state.GridLocked = false;
+    typeInGrid(u"7"_s);
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+}
+
+void TestEntryWindow::decimalFilterAndEnterInTheEditor() {
+    selectCell(10, 3); // the amount area (9,3)
+    typeInGrid(u"12.5.a3"_s);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"12.53"_s);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QCOMPARE(editor->text(), u"12.53"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    QCOMPARE(form()->grid().text(9, 3), u"12.53"_s);
+    QCOMPARE(form()->grid().text(9, 6), u"12.53"_s);
+    QCOMPARE(form()->grid().text(2, 6), u"壹拾贰圆伍角叁分"_s);
+    QVERIFY(prompter.prompts.isEmpty());
+    // A second line: the total follows when its editing ends.
+    selectCell(9, 4);
+    typeInGrid(u"100\t"_s);
+    QCOMPARE(form()->grid().text(9, 6), u"112.53"_s);
+}
+
+void TestEntryWindow::enterOnTheGridRecomputes() {
+    window->SwitchKind(u"FP02"_s);
+    form()->grid().setText(8, 6, u"7"_s); // the fourth line row counts
+    form()->grid().setText(8, 3, u"1"_s);
+    selectCell(8, 4);
+    QTest::keyClick(form()->InVoiceTable, Qt::Key_Return);
+    settle();
+    QCOMPARE(form()->grid().text(8, 7), u"8"_s);
+    QCOMPARE(form()->grid().text(2, 7), u"捌圆整"_s);
+    // Outside the Enter range nothing is recomputed.
+    form()->grid().setText(8, 3, u"2"_s);
+    selectCell(0, 3);
+    QTest::keyClick(form()->InVoiceTable, Qt::Key_Return);
+    settle();
+    QCOMPARE(form()->grid().text(8, 7), u"8"_s);
+}
+
+void TestEntryWindow::numericEditorTakesWholeNumbers() {
+    selectCell(5, 3); // days
+    typeInGrid(u"3a.1\r"_s);
+    QCOMPARE(form()->grid().text(5, 3), u"31"_s);
+    selectCell(0, 3); // the rented item takes any text
+    typeInGrid(u"a.1\r"_s);
+    QCOMPARE(form()->grid().text(0, 3), u"a.1"_s);
+}
+
+void TestEntryWindow::dateCellEndOfEditing() {
+    selectCell(2, 3);
+    typeInGrid(u"20090230\r"_s);
+    QCOMPARE(form()->grid().text(2, 3), QString());
+    QCOMPARE(prompter.prompts.size(), 1);
+    QCOMPARE(prompter.prompts.first().text, u"日期填写错误!     "_s);
+    QCOMPARE(prompter.prompts.first().caption, u"晨星提示"_s);
+    QCOMPARE(prompter.prompts.first().flags, MsgFlags::Warning);
+
+    selectCell(4, 3);
+    typeInGrid(u"20090105\r"_s);
+    QCOMPARE(form()->grid().text(4, 3), u"2009-01-05"_s);
+    // An editor closed without a digit typed leaves the cell empty and says nothing.
+    selectCell(4, 4);
+    QVERIFY(QMetaObject::invokeMethod(form()->InVoiceTable, "edit",
+                                      Q_ARG(QModelIndex, form()->InVoiceTable->currentIndex())));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    QCOMPARE(form()->grid().text(4, 4), QString());
+    QCOMPARE(prompter.prompts.size(), 1);
+}
+
+void TestEntryWindow::badAmountShowsErrorAndKeepsTotals() {
+    selectCell(9, 3);
+    typeInGrid(u"99\r"_s);
+    QCOMPARE(form()->grid().text(9, 6), u"99"_s);
+    selectCell(9, 4);
+    typeInGrid(u"1a\r"_s);
+    // Enter and the end of editing both recompute; the operator sees one box.
+    QCOMPARE(prompter.prompts.size(), 1);
+    QCOMPARE(prompter.prompts.last().flags, MsgFlags::Error);
+    QVERIFY2(prompter.lastText().contains(u"“1a”"_s), qPrintable(prompter.lastText()));
+    QCOMPARE(form()->grid().text(9, 6), u"99"_s);
+    QCOMPARE(form()->grid().text(2, 6), u"玖拾玖圆整"_s);
+}
+
+void TestEntryWindow::headerKeysAndEnterWalk() {
+    InvoiceForm* f = form();
+    QSignalSpy finds(f->cxButton5, &QPushButton::clicked);
+    f->AdvEdit1->clear();
+    f->AdvEdit1->setFocus();
+    QTest::keyClicks(f->AdvEdit1, u"12ab.3"_s);
+    QCOMPARE(f->AdvEdit1->text(), u"123"_s);
+    // Enter in the find box presses the find button, even when the box is empty.
+    f->AdvEdit1->clear();
+    QTest::keyClick(f->AdvEdit1, Qt::Key_Return);
+    QCOMPARE(finds.size(), 1);
+
+    f->AdvEdit6->clear();
+    QTest::keyClicks(f->AdvEdit6, u"1x2345678"_s);
+    QCOMPARE(f->AdvEdit6->text(), u"12345"_s);
+
+    f->cxDateEdit1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f->AdvEdit3);
+    QTest::keyClick(f->AdvEdit3, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f->AdvEdit4);
+    QTest::keyClick(f->AdvEdit4, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f->AdvEdit5);
+    QTest::keyClick(f->AdvEdit5, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f->AdvEdit6);
+    QTest::keyClick(f->AdvEdit6, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f->AdvEdit6);
+    QCOMPARE(finds.size(), 1);
+}
+
+namespace {
+
+struct Painted {
+    QImage image;
+    int w = 0;
+    int right = 0;
+    int mid = 0;
+};
+
+const QColor Background(0xE7, 0xFF, 0xE7);
+
+// Paints the area with base (col, row) of a laid-out grid of the kind onto an image 200 wide.
+Painted paintArea(InvoiceKind kind, int col, int row, const QString& text) {
+    InvoiceGrid grid;
+    Layouts::apply(kind, grid);
+    if (!text.isNull())
+        grid.setText(col, row, text);
+    Painted p;
+    p.image = QImage(200, 26, QImage::Format_RGB32);
+    p.image.fill(Qt::white);
+    QPainter painter(&p.image);
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(11);
+    painter.setFont(font);
+    p.w = InvoiceGridDelegate::slotWidth(painter.fontMetrics());
+    const QRect rect(200 - 12 * p.w - 10, 0, 12 * p.w, 26);
+    p.right = rect.left() + rect.width();
+    p.mid = 13;
+    InvoiceGridDelegate::paintSlots(painter, kindOf(kind), grid, col, row, rect, Background);
+    return p;
+}
+
+// Dark (text) pixels in the columns [from, to) of the image.
+int darkPixels(const QImage& image, int from, int to) {
+    int n = 0;
+    for (int x = std::max(from, 0); x < std::min(to, image.width()); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 100)
+                ++n;
+    return n;
+}
+
+} // namespace
+
+void TestEntryWindow::amountSlots_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern"); // from slot 12 down to slot 1: 'x' a character, '.' an empty slot
+    QTest::newRow("empty") << QString() << u"............"_s;
+    QTest::newRow("5 yuan") << u"5"_s << u".........xxx"_s;
+    QTest::newRow("1234.5") << u"1234.5"_s << u"......xxxxxx"_s;
+    QTest::newRow("negative") << u"-5"_s << u"........xxxx"_s;
+    QTest::newRow("over 12 digits") << u"12345678901234"_s << u"xxxxxxxxxxxx"_s;
+    QTest::newRow("not a number") << u"12a"_s << u"............"_s;
+}
+
+void TestEntryWindow::amountSlots() {
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    const Painted p = paintArea(InvoiceKind::Rental, 9, 4, text);
+    for (int i = 1; i <= 12; ++i) {
+        const int x = p.right - (i - 1) * p.w; // slot i lies left of x
+        const bool filled = pattern.at(12 - i) == u'x';
+        QVERIFY2((darkPixels(p.image, x - p.w + 1, x - 4) > 0) == filled, qPrintable(u"slot %1"_s.arg(i)));
+        if (i != 1) {
+            const QColor expected =
+                i == 3 ? InvoiceGridDelegate::DecimalRuleColour : InvoiceGridDelegate::RuleColour;
+            QCOMPARE(QColor(p.image.pixel(x - 4, p.mid)), expected);
+            QCOMPARE(QColor(p.image.pixel(x - 4, 0)), expected);
+        }
+    }
+    // The area was erased to its colour; nothing is drawn left of slot 12.
+    QCOMPARE(QColor(p.image.pixel(p.right - 12 * p.w + 1, 1)), Background);
+    QCOMPARE(darkPixels(p.image, 0, p.right - 12 * p.w), 0);
+}
+
+void TestEntryWindow::headingSlots() {
+    const Painted p = paintArea(InvoiceKind::Rental, 9, 1, QString());
+    for (int i = 1; i <= 12; ++i) {
+        const int x = p.right - i * p.w + 12;
+        // heading i is written from x - w; the rule of slot i is at x - 2
+        QVERIFY2((darkPixels(p.image, x - p.w, x - 2) > 0) == (i != 12), qPrintable(u"heading %1"_s.arg(i)));
+        if (i != 1) {
+            const QColor expected =
+                i == 3 ? InvoiceGridDelegate::DecimalRuleColour : InvoiceGridDelegate::RuleColour;
+            QCOMPARE(QColor(p.image.pixel(x - 2, p.mid)), expected);
+        }
+    }
+    // The heading keeps what was under it: no erasing.
+    QCOMPARE(QColor(p.image.pixel(p.right - 1, 0)), QColor(Qt::white));
+    // With a slot width of 14 the rules of the heading and of the amounts fall on the same columns.
+    if (p.w == 14) {
+        const Painted amount = paintArea(InvoiceKind::Rental, 9, 3, u"1"_s);
+        for (int i = 2; i <= 12; ++i)
+            QCOMPARE(amount.image.pixel(p.right - i * p.w + 10, p.mid),
+                     p.image.pixel(p.right - i * p.w + 10, p.mid));
+    }
+}
+
+QTEST_MAIN(TestEntryWindow)
+#include "tst_entry_window.moc"

@@ -1,0 +1,396 @@
+// The invoice library window on the offscreen platform, against SQLite and PostgreSQL: its controls, the
+// figures, searches typed into it, voiding, editing in place, the fallback of failing queries and printing.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "LibraryFixture.h"
+#include "app/AppState.h"
+#include "app/TMain.h"
+#include "library/LibraryModel.h"
+#include "library/LibraryPrint.h"
+#include "library/TGenLibrary.h"
+#include "support/RecordingPrompter.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A shown library window over a fixture's database.
+struct Window {
+    LibraryFixture& f;
+    AppState state;
+    RecordingPrompter prompter;
+    TGenLibrary window;
+
+    explicit Window(LibraryFixture& fixture)
+        : f(fixture), state(makeState(fixture)), window(state, fixture.db, prompter) {}
+    static AppState makeState(LibraryFixture&) {
+        // The window counts over a connection of its own to the database its data module has open; it needs
+        // nothing from the process state for that.
+        return AppState{};
+    }
+    bool settle() {
+        // The figures are counted in a thread of their own; wait for them.
+        QDeadlineTimer deadline(20000);
+        while (window.isCounting() && !deadline.hasExpired())
+            QTest::qWait(5);
+        return !window.isCounting();
+    }
+    QStringList ids() const {
+        QStringList list;
+        for (int r = 0; r < window.model()->rowCount(); ++r)
+            list << window.model()->text(r, 0);
+        return list;
+    }
+    void clickRow(int row) {
+        QTableView* view = window.DBAdvGrid1;
+        const QModelIndex index = view->model()->index(row, 1);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+    void clickHeading() {
+        QHeaderView* header = window.DBAdvGrid1->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    }
+};
+
+} // namespace
+
+class TestGenLibrary : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsAndFigures_data() { addProviderRows(); }
+    void controlsAndFigures() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addTwoRentalInvoices();
+        f.addConstructionInvoice(1, u"30000001"_s, u"800"_s);
+        Window w(f);
+        TGenLibrary& g = w.window;
+        QCOMPARE(g.windowTitle(), u"发票总库"_s);
+        QCOMPARE(g.size(), QSize(734, 499));
+        QCOMPARE(g.cxButton2->text(), u"修  改"_s);
+        QCOMPARE(g.cxButton9->text(), u"作  废"_s);
+        QVERIFY(!g.cxButton4->isEnabled());
+        QVERIFY(g.CheckBox1->isChecked());
+        QCOMPARE(g.AdvEdit1->placeholderText(), u" 发票号码进行查询"_s);
+        QVERIFY(g.cxTextEdit1->isReadOnly() && g.cxTextEdit2->isReadOnly());
+
+        g.show();
+        QVERIFY(w.settle());
+        QCOMPARE(g.LibraryTable, u"TaxZly"_s);
+        QCOMPARE(g.model()->fieldName(0), u"ID"_s);
+        QCOMPARE(g.model()->fieldName(1), u"发票号码"_s);
+        QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+        QCOMPARE(g.cxTextEdit2->text(), u"2"_s);
+        QCOMPARE(g.cxTextEdit1->text(), u"3750.5"_s);
+
+        g.AdvComboBox1->setCurrentIndex(1); // 建筑发票
+        QVERIFY(w.settle());
+        QCOMPARE(g.LibraryTable, u"TaxJzy"_s);
+        QCOMPARE(g.model()->fieldName(2), u"付款单位"_s);
+        QCOMPARE(g.cxTextEdit2->text(), u"1"_s);
+        QCOMPARE(g.cxTextEdit1->text(), u"800"_s);
+
+        // A second showing: the kind list holds its five entries once and starts from the first again.
+        g.hide();
+        g.show();
+        QVERIFY(w.settle());
+        QStringList entries;
+        for (int i = 0; i < g.AdvComboBox1->count(); ++i)
+            entries << g.AdvComboBox1->itemText(i);
+        QCOMPARE(entries,
+                 (QStringList{u"租赁发票"_s, u"建筑发票"_s, u"固定资产"_s, u"服务行业"_s, u"无形资产"_s}));
+        QCOMPARE(g.AdvComboBox1->currentIndex(), 0);
+        QCOMPARE(g.LibraryTable, u"TaxZly"_s);
+        QCOMPARE(g.cxTextEdit2->text(), u"2"_s);
+        QVERIFY(w.prompter.prompts.isEmpty());
+    }
+
+    void sharedInstanceShownModally_data() { addProviderRows(); }
+    void sharedInstanceShownModally() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addTwoRentalInvoices();
+        AppState state = Window::makeState(f);
+        RecordingPrompter prompter;
+        TMain main(state, f.db, prompter);
+        TGenLibrary* shown = nullptr;
+        int figuresSeen = 0;
+        auto closeWhenShown = [&] {
+            QTimer::singleShot(0, [&] {
+                shown = main.GenLibrary;
+                if (!shown)
+                    return;
+                QVERIFY(shown->isVisible() && shown->isModal());
+                QDeadlineTimer deadline(20000);
+                while (shown->isCounting() && !deadline.hasExpired())
+                    QTest::qWait(5);
+                if (shown->cxTextEdit2->text() == u"2"_s)
+                    ++figuresSeen;
+                shown->cxButton21->click();
+            });
+        };
+        closeWhenShown();
+        main.SpeedButton1->click();
+        QVERIFY(shown);
+        TGenLibrary* first = shown;
+        shown = nullptr;
+        closeWhenShown();
+        main.SpeedButton1->click();
+        QCOMPARE(shown, first);
+        QCOMPARE(main.GenLibrary, first);
+        QCOMPARE(figuresSeen, 2);
+        QVERIFY(!first->isVisible());
+    }
+
+    void searchesFromTheWindow_data() { addProviderRows(); }
+    void searchesFromTheWindow() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addTwoRentalInvoices();
+        f.add(u"TaxZly"_s, 5, u"20090003"_s, u"丁'100%_公司"_s, u"2009-05-09 00:00:00"_s, u"5"_s);
+        Window w(f);
+        TGenLibrary& g = w.window;
+        g.show();
+        QVERIFY(w.settle());
+
+        // The number box keeps digits only; Enter searches.
+        g.AdvEdit1->setFocus();
+        QTest::keyClicks(g.AdvEdit1, u"2009a-0002 "_s);
+        QCOMPARE(g.AdvEdit1->text(), u"20090002"_s);
+        QTest::keyClick(g.AdvEdit1, Qt::Key_Return);
+        QVERIFY(w.settle());
+        QCOMPARE(w.ids(), QStringList{u"4"_s});
+        QCOMPARE(g.cxTextEdit2->text(), u"1"_s);
+        QCOMPARE(g.cxTextEdit1->text(), u"750.5"_s);
+
+        g.AdvEdit2->setText(u"'100%_"_s);
+        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        QVERIFY(w.settle());
+        QCOMPARE(w.ids(), QStringList{u"5"_s});
+        g.CheckBox1->setChecked(false); // exact names only
+        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        QVERIFY(w.settle());
+        QCOMPARE(w.ids(), QStringList{});
+        QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
+        QCOMPARE(g.cxTextEdit1->text(), u"0"_s);
+
+        g.cxDateEdit1->setValue(QDate(2009, 5, 2));
+        QVERIFY(g.cxDateEdit2->isEmpty());
+        g.cxButton19->click();
+        QVERIFY(w.settle());
+        QCOMPARE(w.ids(), (QStringList{u"4"_s, u"5"_s}));
+        g.cxDateEdit1->setValue({});
+        g.cxDateEdit2->setValue(QDate(2009, 5, 3)); // the last day, whatever the time of day
+        g.cxButton19->click();
+        QVERIFY(w.settle());
+        QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+
+        g.cxDateEdit2->setFocus();
+        QTest::keyClick(g.cxDateEdit2, Qt::Key_Delete); // an empty editor: that end stays open
+        QVERIFY(g.cxDateEdit2->isEmpty());
+        QVERIFY(!g.cxDateEdit2->value().isValid());
+
+        g.cxButton7->click();
+        QVERIFY(w.settle());
+        QCOMPARE(w.ids().size(), 5);
+        QVERIFY(w.prompter.prompts.isEmpty());
+    }
+
+    void voiding_data() { addProviderRows(); }
+    void voiding() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addConstructionInvoice(1, u"30000001"_s, u"800"_s);
+        f.addConstructionInvoice(5, u"30000002"_s, u"900"_s);
+        Window w(f);
+        TGenLibrary& g = w.window;
+        g.show();
+        QVERIFY(w.settle());
+        g.AdvComboBox1->setCurrentIndex(1);
+        QVERIFY(w.settle());
+        QCOMPARE(g.cxTextEdit2->text(), u"2"_s);
+
+        g.cxButton9->click(); // nothing clicked yet
+        QCOMPARE(w.prompter.lastText(), u"没有选中要删除的数据！"_s);
+        w.clickHeading();
+        QCOMPARE(g.SelectedRow, 0);
+        g.cxButton9->click();
+        QCOMPARE(w.prompter.prompts.size(), 2);
+        QCOMPARE(f.count(u"TaxJzy"_s), qint64(8));
+
+        w.clickRow(6); // a row of the second invoice
+        QCOMPARE(g.SelectedRow, 7);
+        g.cxButton9->click();
+        QCOMPARE(w.prompter.lastText(), u"作废成功！    "_s);
+        QCOMPARE(w.prompter.prompts.last().flags, MsgFlags::Warning);
+        QCOMPARE(f.count(u"TaxJzy"_s, u" WHERE 发票号码 = ?"_s, {u"30000002"_s}), qint64(0));
+        QCOMPARE(f.count(u"TaxJzy"_s), qint64(4));
+        QVERIFY(w.settle());
+        QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+        QCOMPARE(g.cxTextEdit2->text(), u"1"_s);
+
+        // A click, then a requery: the clicked row is forgotten, so the void refuses.
+        w.clickRow(0);
+        QCOMPARE(g.SelectedRow, 1);
+        g.cxButton7->click();
+        QVERIFY(w.settle());
+        g.cxButton9->click();
+        QCOMPARE(w.prompter.lastText(), u"没有选中要删除的数据！"_s);
+        QCOMPARE(f.count(u"TaxJzy"_s), qint64(4));
+    }
+
+    void editingInPlace_data() { addProviderRows(); }
+    void editingInPlace() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addTwoRentalInvoices();
+        Window w(f);
+        TGenLibrary& g = w.window;
+        g.show();
+        QVERIFY(w.settle());
+        QTableView* view = g.DBAdvGrid1;
+        int days = -1;
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (g.model()->fieldName(c) == u"天数"_s)
+                days = c;
+        QVERIFY(days > 0);
+        auto typeInto = [&](int row, int column, const QString& text) {
+            const QModelIndex index = g.model()->index(row, column);
+            view->setCurrentIndex(index);
+            view->edit(index);
+            // The editor the delegate opened over the cell.
+            QLineEdit* editor = view->viewport()->findChild<QLineEdit*>();
+            if (!editor)
+                return false;
+            editor->setText(text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents(); // the delegate commits on a queued call
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // and drops its editor
+            return true;
+        };
+        QVERIFY(!typeInto(0, days, u"5"_s)); // read-only at first
+
+        g.cxButton2->click();
+        QCOMPARE(g.cxButton2->text(), u"只  读"_s);
+        QVERIFY(typeInto(3, days, u"42"_s));
+        QCOMPARE(f.db.scalar(u"SELECT 天数 FROM TaxZly WHERE ID = ?"_s, {4}).toInt(), 42);
+        QCOMPARE(g.model()->text(3, days), u"42"_s);
+        QVERIFY(w.prompter.prompts.isEmpty());
+
+        QVERIFY(typeInto(3, days, u"4.5"_s)); // an integer column cannot take it
+        QCOMPARE(w.prompter.prompts.size(), 1);
+        QVERIFY2(w.prompter.lastText().contains(u"天数"_s), qPrintable(w.prompter.lastText()));
+        QCOMPARE(f.db.scalar(u"SELECT 天数 FROM TaxZly WHERE ID = ?"_s, {4}).toInt(), 42);
+        QCOMPARE(g.model()->text(3, days), u"42"_s);
+
+        g.cxButton2->click();
+        QCOMPARE(g.cxButton2->text(), u"修  改"_s);
+        QVERIFY(!typeInto(3, days, u"7"_s));
+    }
+
+    void failingQueries_data() { addProviderRows(); }
+    void failingQueries() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addTwoRentalInvoices();
+        Window w(f);
+        TGenLibrary& g = w.window;
+        g.show();
+        QVERIFY(w.settle());
+        // A search the database refuses (its column is gone) gives the full listing, without a message.
+        f.db.run(u"ALTER TABLE TaxZly RENAME COLUMN 客户名称 TO 客户"_s);
+        g.AdvEdit2->setText(u"甲"_s);
+        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        QVERIFY(w.settle());
+        QCOMPARE(w.ids().size(), 4);
+        QCOMPARE(g.cxTextEdit2->text(), u"2"_s);
+        QVERIFY(w.prompter.prompts.isEmpty());
+        // The list's rows can be read but not the figures' column: the count fails after the list is shown,
+        // falls back to the full listing once, which fails the same way: an empty list and one message.
+        f.db.run(u"ALTER TABLE TaxZly RENAME COLUMN 客户 TO 客户名称"_s);
+        f.db.run(u"ALTER TABLE TaxZly RENAME COLUMN 金额合计 TO 合计"_s);
+        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        QVERIFY(w.settle());
+        QCOMPARE(g.model()->rowCount(), 0);
+        QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
+        QCOMPARE(w.prompter.prompts.size(), 1);
+        w.prompter.prompts.clear();
+        f.db.run(u"ALTER TABLE TaxZly RENAME COLUMN 合计 TO 金额合计"_s);
+        g.cxButton7->click();
+        QVERIFY(w.settle());
+        QCOMPARE(g.model()->rowCount(), 4);
+        QVERIFY(w.prompter.prompts.isEmpty());
+        // When the full listing fails too, the list is empty and the operator is told once.
+        f.db.run(u"DROP TABLE TaxZly"_s);
+        g.AdvEdit2->setText(u"乙"_s);
+        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        QVERIFY(w.settle());
+        QCOMPARE(g.model()->rowCount(), 0);
+        QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
+        QCOMPARE(w.prompter.prompts.size(), 1);
+        QCOMPARE(w.prompter.prompts.first().flags, MsgFlags::Warning);
+        QVERIFY(!w.prompter.prompts.first().details.isEmpty());
+    }
+
+    void printing_data() { addProviderRows(); }
+    void printing() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        {
+            DbTransaction transaction(f.db);
+            for (int i = 1; i <= 450; ++i)
+                f.add(u"TaxZly"_s, i, u"%1"_s.arg(50000000 + i), u"客户"_s, u"2009-05-01 00:00:00"_s, u"1"_s);
+            transaction.commit();
+        }
+        Window w(f);
+        TGenLibrary& g = w.window;
+        g.show(); // printing right away: the list knows every row before it prints
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        const QString file = f.dir.filePath(u"list.pdf"_s);
+        printer.setOutputFileName(file);
+        const int pages = g.printList(printer);
+        QVERIFY(pages > 1);
+        QFile pdf(file);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        // Page objects stand uncompressed in the file.
+        const QString text = QString::fromLatin1(pdf.readAll());
+        qsizetype pageObjects = 0;
+        for (auto it = QRegularExpression(u"/Type\\s*/Page(?!s)"_s).globalMatch(text); it.hasNext();
+             it.next())
+            ++pageObjects;
+        QCOMPARE(pageObjects, qsizetype(pages));
+        QCOMPARE(LibraryPrint::pageNumberText(2, pages), u"2/%1"_s.arg(pages));
+        QCOMPARE(LibraryPrint::dateText(QDate(2026, 12, 3)), u"03/12/2026"_s);
+        QCOMPARE(LibraryPrint::bodyFont().pointSize(), 8);
+
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            g.cxButton3->click();
+            QCOMPARE(w.prompter.lastText(), u"请首先安装打印机"_s);
+        }
+    }
+};
+
+QTEST_MAIN(TestGenLibrary)
+#include "tst_genlibrary.moc"

@@ -1,0 +1,375 @@
+// The invoice library without its window: the run-counting rule, the searches, voiding, editing in place,
+// the paged list, the counting thread and the CSV export, on SQLite and PostgreSQL.
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "LibraryFixture.h"
+#include "library/LibraryCounter.h"
+#include "library/LibraryModel.h"
+#include "library/LibraryQuery.h"
+
+using namespace Qt::StringLiterals;
+
+using Rows = QList<QPair<QString, QString>>; // (发票号码, 金额合计) in list order
+
+namespace {
+const Kind& rental() {
+    return kindOf(InvoiceKind::Rental);
+}
+
+// Every listed row's text in the model, after the count has told it how many there are.
+QList<QStringList> modelRows(LibraryModel& model) {
+    QList<QStringList> rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < model.columnCount(); ++c)
+            texts << model.text(r, c);
+        rows << texts;
+    }
+    return rows;
+}
+} // namespace
+
+class TestLibrary : public QObject {
+    Q_OBJECT
+private slots:
+    void runs_data() {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<qint64>("invoices");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("empty") << Rows{} << qint64(0) << u"0"_s;
+        QTest::newRow("three rows and one row")
+            << Rows{{u"A"_s, u"3000"_s}, {u"A"_s, u"3000"_s}, {u"A"_s, u"3000"_s}, {u"B"_s, u"750.5"_s}}
+            << qint64(2) << u"3750.5"_s;
+        QTest::newRow("same number in two runs counts twice")
+            << Rows{{u"A"_s, u"10"_s}, {u"B"_s, u"20"_s}, {u"A"_s, u"10"_s}} << qint64(3) << u"40"_s;
+        QTest::newRow("total taken from the first row of a run")
+            << Rows{{u"A"_s, u"10"_s}, {u"A"_s, u"99"_s}} << qint64(1) << u"10"_s;
+        QTest::newRow("numbers compared exactly")
+            << Rows{{u"a1"_s, u"1"_s}, {u"A1"_s, u"2"_s}, {u"A1 "_s, u"4"_s}} << qint64(3) << u"7"_s;
+        QTest::newRow("rows without a number are no invoice")
+            << Rows{{u""_s, u"5"_s}, {u"A"_s, u"10"_s}, {u""_s, u"5"_s}, {u"A"_s, u"10"_s}} << qint64(1)
+            << u"10"_s;
+        QTest::newRow("exact money") << Rows{{u"A"_s, u"0.1"_s}, {u"B"_s, u"0.2"_s}} << qint64(2) << u"0.3"_s;
+    }
+    void runs() {
+        QFETCH(Rows, rows);
+        QFETCH(qint64, invoices);
+        QFETCH(QString, total);
+        InvoiceRuns counter;
+        for (const auto& [number, amount] : rows)
+            counter.add(number, *Money::parse(amount));
+        QCOMPARE(counter.invoices(), invoices);
+        QCOMPARE(counter.total().toText(), total);
+    }
+
+    void figures_data() { addProviderRows(); }
+    void figures() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addTwoRentalInvoices();
+        LibraryFigures figures = Library::countFigures(f.db, rental(), LibrarySearch::all(), 3);
+        QCOMPARE(figures.invoices, qint64(2));
+        QCOMPARE(Library::totalText(figures), u"3750.5"_s);
+        QCOMPARE(figures.rows, qint64(4));
+        QCOMPARE(figures.anchors, (std::vector<qint64>{1, 4}));
+        // The same number again after another invoice is a run of its own. Rows are taken in ID order,
+        // whatever order they were put in.
+        f.add(u"TaxZly"_s, 6, u"20090001"_s, u"甲公司"_s, u"2009-05-04 00:00:00"_s, u"3000"_s);
+        f.add(u"TaxZly"_s, 5, u"20090002"_s, u"乙公司"_s, u"2009-05-03 15:30:00"_s, u"750.5"_s);
+        figures = Library::countFigures(f.db, rental(), LibrarySearch::all(), 0);
+        QCOMPARE(figures.invoices, qint64(3));
+        QCOMPARE(Library::totalText(figures), u"6750.5"_s);
+        // Numbers compared exactly, rows without a number skipped: the same on every database's pass.
+        const QString w = u"TaxWxzc"_s;
+        f.add(w, 1, u"a1"_s, {}, u"2009-05-01 00:00:00"_s, u"1"_s);
+        f.add(w, 2, u"A1"_s, {}, u"2009-05-01 00:00:00"_s, u"2"_s);
+        f.add(w, 3, u""_s, {}, u"2009-05-01 00:00:00"_s, u"4"_s);
+        f.db.run(u"INSERT INTO TaxWxzc (ID, 金额合计) VALUES (4, 8)"_s);
+        f.add(w, 5, u"A1"_s, {}, u"2009-05-01 00:00:00"_s, u"16"_s);
+        f.add(w, 6, u"A1 "_s, {}, u"2009-05-01 00:00:00"_s, u"32.125"_s);
+        f.db.run(u"INSERT INTO TaxWxzc (ID, 发票号码) VALUES (7, 'B')"_s);
+        figures = Library::countFigures(f.db, kindOf(InvoiceKind::IntangibleAssets), LibrarySearch::all(), 0);
+        QCOMPARE(figures.rows, qint64(7));
+        QCOMPARE(figures.invoices, qint64(4));
+        QCOMPARE(Library::totalText(figures), u"35.125"_s);
+        // The pass reports its batches and stops when told.
+        int batches = 0;
+        figures = Library::countFigures(
+            f.db, rental(), LibrarySearch::all(), 0,
+            [&](const LibraryFigures& soFar) {
+                ++batches;
+                return soFar.rows < 4;
+            },
+            2);
+        QVERIFY(figures.cancelled);
+        QCOMPARE(batches, 2);
+        QCOMPARE(figures.rows, qint64(4));
+        // An empty table.
+        figures = Library::countFigures(f.db, kindOf(InvoiceKind::ServiceTrade), LibrarySearch::all(), 0);
+        QCOMPARE(Library::countText(figures), u"0"_s);
+        QCOMPARE(Library::totalText(figures), u"0"_s);
+    }
+
+    void searches_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<int>("by");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QList<qint64>>("ids");
+        const auto number = int(LibrarySearch::By::Number), name = int(LibrarySearch::By::Name),
+                   dates = int(LibrarySearch::By::Dates);
+        const QDate none;
+        for (const QString& p : TestDb::providers()) {
+            auto row = [&](const char* label) {
+                return &QTest::newRow(qPrintable(p + u": "_s + QString::fromUtf8(label)));
+            };
+            *row("number exact") << p << number << u"12345678"_s << none << none << QList<qint64>{1};
+            *row("number no match") << p << number << u"1234567"_s << none << none << QList<qint64>{};
+            *row("number is data") << p << number << u"1' OR '1'='1"_s << none << none << QList<qint64>{};
+            *row("name contains") << p << name << u"公司"_s << none << none << QList<qint64>{1, 2, 3, 5};
+            *row("name with quote") << p << name << u"O'Brien"_s << none << none << QList<qint64>{2};
+            *row("percent matches itself") << p << name << u"100%"_s << none << none << QList<qint64>{3};
+            *row("underscore matches itself") << p << name << u"a_b"_s << none << none << QList<qint64>{4};
+            *row("backslash matches itself") << p << name << u"c\\d"_s << none << none << QList<qint64>{6};
+            *row("empty name lists every name")
+                << p << name << u""_s << none << none << QList<qint64>{1, 2, 3, 4, 5, 6};
+            *row("date range") << p << dates << u""_s << QDate(2009, 5, 2) << QDate(2009, 5, 3)
+                               << QList<qint64>{2, 3};
+            *row("last day at any time")
+                << p << dates << u""_s << QDate(2009, 5, 3) << QDate(2009, 5, 3) << QList<qint64>{3};
+            *row("open start") << p << dates << u""_s << none << QDate(2009, 5, 2) << QList<qint64>{1, 2, 4};
+            *row("open end") << p << dates << u""_s << QDate(2009, 5, 4) << none << QList<qint64>{5, 6};
+            *row("both open") << p << dates << u""_s << none << none << QList<qint64>{1, 2, 3, 4, 5, 6};
+        }
+    }
+    void searches() {
+        QFETCH(QString, provider);
+        QFETCH(int, by);
+        QFETCH(QString, text);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QList<qint64>, ids);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        const QString t = u"TaxZly"_s;
+        f.add(t, 1, u"12345678"_s, u"甲公司"_s, u"2009-05-01 00:00:00"_s, u"10"_s);
+        f.add(t, 2, u"123456789"_s, u"O'Brien 公司"_s, u"2009-05-02 00:00:00"_s, u"20"_s);
+        f.add(t, 3, u"22222222"_s, u"100%公司"_s, u"2009-05-03 23:59:59"_s, u"30"_s);
+        f.add(t, 4, u"33333333"_s, u"a_b"_s, u"2009-04-30 08:00:00"_s, u"40"_s);
+        f.add(t, 5, u"44444444"_s, u"axb 100x 公司"_s, u"2009-05-04 00:00:00"_s, u"50"_s);
+        f.add(t, 6, u"55555555"_s, u"c\\d"_s, u"2009-06-01 00:00:00"_s, u"60"_s);
+        LibrarySearch search;
+        search.by = LibrarySearch::By(by);
+        search.text = text;
+        search.from = from;
+        search.to = to;
+        LibraryModel model;
+        model.open(f.db, rental(), search);
+        const LibraryFigures figures = Library::countFigures(f.db, rental(), search, LibraryModel::PageSize);
+        model.addRows(figures);
+        QList<qint64> listed;
+        for (int r = 0; r < model.rowCount(); ++r)
+            listed << model.rowId(r);
+        QCOMPARE(listed, ids);
+        QCOMPARE(figures.invoices, qint64(ids.size())); // one row per invoice here
+        QCOMPARE(f.count(t), qint64(6));                // nothing changed by a search
+    }
+
+    void exactName_data() { addProviderRows(); }
+    void exactName() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.add(u"TaxZly"_s, 1, u"12345678"_s, u"甲公司"_s, u"2009-05-01 00:00:00"_s, u"10"_s);
+        f.add(u"TaxZly"_s, 2, u"12345679"_s, u"甲公司分部"_s, u"2009-05-01 00:00:00"_s, u"10"_s);
+        const LibraryFigures figures =
+            Library::countFigures(f.db, rental(), LibrarySearch::name(u"甲公司"_s, false), 0);
+        QCOMPARE(figures.rows, qint64(1));
+    }
+
+    void voidConstruction_data() { addProviderRows(); }
+    void voidConstruction() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addConstructionInvoice(1, u"30000001"_s, u"800"_s);
+        f.addConstructionInvoice(5, u"30000002"_s, u"900"_s);
+        QCOMPARE(Library::voidInvoice(f.db, kindOf(InvoiceKind::Construction), u"30000001"_s), 4);
+        QCOMPARE(f.count(u"TaxJzy"_s), qint64(4));
+        QCOMPARE(f.count(u"TaxJzy"_s, u" WHERE 发票号码 = ?"_s, {u"30000002"_s}), qint64(4));
+        QCOMPARE(Library::voidInvoice(f.db, kindOf(InvoiceKind::Construction), u"30000001"_s), 0);
+    }
+
+    void editInPlace_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("shown"); // what the list shows afterwards
+        for (const QString& p : TestDb::providers()) {
+            auto row = [&](const char* label) {
+                return &QTest::newRow(qPrintable(p + u": "_s + QString::fromUtf8(label)));
+            };
+            *row("text") << p << u"客户名称"_s << u"丁 ' 公司"_s << true << u"丁 ' 公司"_s;
+            *row("integer") << p << u"天数"_s << u"31"_s << true << u"31"_s;
+            *row("currency") << p << u"金额"_s << u"1250.5"_s << true << u"1250.50"_s;
+            *row("date") << p << u"开始日期"_s << u"2009-01-05"_s << true << u"2009-01-05"_s;
+            *row("date with time") << p << u"开票日期"_s << u"2009-02-03 10:20:30"_s << true
+                                   << u"2009-02-03 10:20:30"_s;
+            *row("number") << p << u"发票号码"_s << u"77777777"_s << true << u"77777777"_s;
+            *row("integer refuses a fraction") << p << u"天数"_s << u"12.5"_s << false << u"10"_s;
+            *row("currency refuses text") << p << u"金额"_s << u"abc"_s << false << u"1000.00"_s;
+            *row("date refuses text") << p << u"开始日期"_s << u"2009-13-01"_s << false << u"2009-01-01"_s;
+        }
+    }
+    void editInPlace() {
+        QFETCH(QString, provider);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QFETCH(QString, shown);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.add(u"TaxZly"_s, 1, u"20090001"_s, u"甲公司"_s, u"2009-05-01 00:00:00"_s, u"3000"_s,
+              {{u"天数"_s, 10}, {u"金额"_s, u"1000"_s}, {u"开始日期"_s, u"2009-01-01 00:00:00"_s}});
+        f.add(u"TaxZly"_s, 2, u"20090001"_s, u"甲公司"_s, u"2009-05-01 00:00:00"_s, u"3000"_s,
+              {{u"天数"_s, 10}, {u"金额"_s, u"2000"_s}, {u"开始日期"_s, u"2009-01-01 00:00:00"_s}});
+        LibraryModel model;
+        model.open(f.db, rental(), LibrarySearch::all());
+        const int col = [&] {
+            for (int c = 0; c < model.columnCount(); ++c)
+                if (model.fieldName(c) == column)
+                    return c;
+            return -1;
+        }();
+        QVERIFY(col > 0);
+        QVERIFY(!(model.flags(model.index(0, col)) & Qt::ItemIsEditable)); // read-only until switched on
+        model.setEditable(true);
+        QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable)); // ID stays as stored
+        QSignalSpy refused(&model, &LibraryModel::editRefused);
+        QCOMPARE(model.setData(model.index(0, col), typed), taken);
+        QCOMPARE(refused.size(), taken ? 0 : 1);
+        if (!taken)
+            QVERIFY2(refused.first().first().toString().contains(column),
+                     qPrintable(refused.first().first().toString()));
+        QCOMPARE(model.text(0, col), shown);
+        // The stored row reads back the same, in a list opened afresh; the other row is untouched.
+        LibraryModel again;
+        again.open(f.db, rental(), LibrarySearch::all());
+        QCOMPARE(again.text(0, col), shown);
+        QCOMPARE(again.text(1, 0), u"2"_s);
+        QCOMPARE(again.text(1, 1), u"20090001"_s);
+    }
+
+    void pagedList_data() { addProviderRows(); }
+    void pagedList() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        // 2.5 pages of rows, two rows per invoice, IDs with gaps.
+        const int rows = LibraryModel::PageSize * 5 / 2;
+        {
+            DbTransaction transaction(f.db);
+            for (int i = 0; i < rows; ++i)
+                f.add(u"TaxZly"_s, 10 + 3 * i, u"%1"_s.arg(40000000 + i / 2), u"客户%1"_s.arg(i),
+                      u"2009-05-01 00:00:00"_s, u"%1.25"_s.arg(i / 2));
+            transaction.commit();
+        }
+        LibraryModel model;
+        model.open(f.db, rental(), LibrarySearch::all());
+        QCOMPARE(model.rowCount(), LibraryModel::PageSize); // the first page, before the count
+        QCOMPARE(model.fieldName(0), u"ID"_s);
+        QCOMPARE(model.fieldName(1), u"发票号码"_s);
+
+        LibraryCounter counter;
+        QSignalSpy finished(&counter, &LibraryCounter::finished);
+        counter.start(f.connection, f.dir.path(), rental(), LibrarySearch::all(), LibraryModel::PageSize);
+        QVERIFY(finished.wait(20000));
+        const auto figures = finished.first().first().value<LibraryFigures>();
+        QCOMPARE(figures.rows, qint64(rows));
+        QCOMPARE(figures.invoices, qint64(rows / 2));
+        const LibraryFigures here =
+            Library::countFigures(f.db, rental(), LibrarySearch::all(), LibraryModel::PageSize);
+        QCOMPARE(figures.total, here.total);
+        QCOMPARE(figures.anchors, here.anchors);
+        model.addRows(figures);
+        QCOMPARE(model.rowCount(), rows);
+        // Any row can be read, in any order, from its page.
+        for (int r : {rows - 1, 0, LibraryModel::PageSize, LibraryModel::PageSize - 1, rows / 2}) {
+            QCOMPARE(model.rowId(r), qint64(10 + 3 * r));
+            QCOMPARE(model.text(r, 1), u"%1"_s.arg(40000000 + r / 2));
+        }
+    }
+
+    void memoryBounded_data() { addProviderRows(); }
+    void memoryBounded() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        const int rows = (LibraryModel::CachedPages + 5) * LibraryModel::PageSize;
+        {
+            DbTransaction transaction(f.db);
+            for (int i = 1; i <= rows; ++i)
+                f.add(u"TaxZly"_s, i, u"%1"_s.arg(60000000 + i), u"客户"_s, u"2009-05-01 00:00:00"_s, u"1"_s);
+            transaction.commit();
+        }
+        LibraryModel model;
+        model.open(f.db, rental(), LibrarySearch::all());
+        model.addRows(Library::countFigures(f.db, rental(), LibrarySearch::all(), LibraryModel::PageSize));
+        QCOMPARE(model.rowCount(), rows);
+        // Reading every row keeps no more than the bounded number of pages; rows read again come back right.
+        for (int r = 0; r < rows; ++r)
+            QCOMPARE(model.rowId(r), qint64(r + 1));
+        QCOMPARE(model.cachedPages(), LibraryModel::CachedPages);
+        QCOMPARE(model.text(0, 1), u"60000001"_s);
+        QCOMPARE(model.cachedPages(), LibraryModel::CachedPages);
+    }
+
+    void csvMatchesListing_data() { addProviderRows(); }
+    void csvMatchesListing() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addTwoRentalInvoices();
+        f.add(u"TaxZly"_s, 5, u"20090003"_s, u"逗号,和\"引号\"公司"_s, u"2009-05-04 00:00:00"_s, u"1"_s,
+              {{u"备注"_s, u"两行\n备注"_s}});
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        LibraryFigures csvFigures;
+        QString error;
+        QVERIFY2(Library::writeCsv(buffer, f.db, rental(), LibrarySearch::all(), csvFigures, error),
+                 qPrintable(error));
+        const QByteArray bytes = buffer.data();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+
+        LibraryModel model;
+        model.open(f.db, rental(), LibrarySearch::all());
+        const LibraryFigures figures =
+            Library::countFigures(f.db, rental(), LibrarySearch::all(), LibraryModel::PageSize);
+        model.addRows(figures);
+        QStringList expected;
+        QStringList header;
+        for (int c = 0; c < model.columnCount(); ++c)
+            header << model.fieldName(c);
+        expected << header.join(u',');
+        for (const QStringList& row : modelRows(model)) {
+            QStringList fields;
+            for (const QString& text : row)
+                fields << Library::csvField(text);
+            expected << fields.join(u',');
+        }
+        QCOMPARE(QString::fromUtf8(bytes.mid(3)), expected.join(u"\r\n"_s) + u"\r\n"_s);
+        QVERIFY(QString::fromUtf8(bytes).contains(u"\"逗号,和\"\"引号\"\"公司\""_s));
+        QVERIFY(QString::fromUtf8(bytes).contains(u"\"两行\n备注\""_s));
+        QCOMPARE(csvFigures.invoices, figures.invoices);
+        QCOMPARE(csvFigures.total, figures.total);
+        QCOMPARE(Library::totalText(figures), u"3751.5"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibrary)
+#include "tst_library.moc"

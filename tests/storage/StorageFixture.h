@@ -1,0 +1,100 @@
+#pragma once
+// Shared pieces of the storage tests: fresh databases, grids sized for a kind, invoices filled from the
+// kinds table, and plain reads of a table.
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include <memory>
+
+#include "data/Database.h"
+#include "invoice/InvoiceGrid.h"
+#include "invoice/InvoiceHeader.h"
+#include "invoice/Kinds.h"
+#include "invoice/Money.h"
+#include "support/TestDb.h"
+
+namespace StorageFixture {
+
+using namespace Qt::StringLiterals;
+
+// The row count each kind's layout gives the grid (the layouts set it; the storage routines must not care).
+inline int layoutRows(InvoiceKind kind) {
+    static const int rows[] = {11, 10, 9, 10, 12};
+    return rows[static_cast<int>(kind)];
+}
+
+inline InvoiceGrid gridFor(const Kind& kind) {
+    InvoiceGrid grid;
+    grid.setRowCount(layoutRows(kind.id));
+    return grid;
+}
+
+inline InvoiceHeader header(const QString& number) {
+    return InvoiceHeader{number, u"上海某公司"_s, u"客户甲"_s, u"12345"_s,
+                         QDateTime(QDate(2009, 11, 26), QTime(9, 30, 15))};
+}
+
+// A sample text for a cell of the given type; line is the line's index (-1 for invoice-level cells).
+inline QString sample(const Column& column, int line) {
+    switch (column.type) {
+    case ValueType::Text:
+        return line < 0 ? column.name + u"值"_s : u"%1-%2"_s.arg(column.name).arg(line + 1);
+    case ValueType::Integer:
+        return QString::number(10 + line + 1);
+    case ValueType::Currency:
+        return line < 0 ? u"3750.50"_s : u"1250.00"_s;
+    case ValueType::DateTime:
+        return u"2009-0%1-15"_s.arg(line + 2);
+    }
+    return {};
+}
+
+// How a sample reads back: currency in its shortest form, everything else as written.
+inline QString readBack(const Column& column, const QString& text) {
+    if (column.type == ValueType::Currency)
+        return Money::parse(text)->toText();
+    return text;
+}
+
+// Fills every invoice-level cell of the kind and the given number of its line rows.
+inline void fill(const Kind& kind, InvoiceGrid& grid, int lines) {
+    for (const Column& column : kind.columns) {
+        if (column.source == Column::Source::Cell)
+            grid.setText(column.cell, sample(column, -1));
+        if (column.source == Column::Source::LineCell)
+            for (int i = 0; i < lines; ++i)
+                grid.setText(column.cell.col, kind.lineRows[static_cast<size_t>(i)], sample(column, i));
+    }
+}
+
+// Every row of a table in ID order, each as its values joined; "exactly as it was" compares these.
+inline QStringList dump(TDataModule1& db, const QString& table) {
+    QStringList rows;
+    QSqlQuery query = db.run(u"SELECT * FROM %1 ORDER BY ID"_s.arg(table));
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << (query.isNull(i) ? u"<null>"_s : query.value(i).toString());
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+inline int count(TDataModule1& db, const QString& table, const QString& where = {},
+                 const QVariantList& values = {}) {
+    return db.scalar(u"SELECT COUNT(*) FROM %1 %2"_s.arg(table, where), values).toInt();
+}
+
+// Makes the database refuse a row whose column holds the given text (a row the database cannot store).
+inline void refuseText(TDataModule1& db, const QString& table, const QString& column, const QString& text) {
+    // Names come from the kinds table and the test; the text is a fixed ASCII word of the test.
+    if (db.isSQLite())
+        db.run(
+            u"CREATE TRIGGER refuse_%3 BEFORE INSERT ON %1 WHEN NEW.%2 = '%3' BEGIN SELECT RAISE(ABORT, 'refused'); END"_s
+                .arg(table, column, text));
+    else
+        db.run(u"ALTER TABLE %1 ADD CONSTRAINT refuse_%3 CHECK (%2 <> '%3')"_s.arg(table, column, text));
+}
+
+} // namespace StorageFixture

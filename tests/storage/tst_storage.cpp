@@ -1,0 +1,635 @@
+// Saving, finding and replacing invoices, on a temporary SQLite file and on the PostgreSQL server.
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+#include "StorageFixture.h"
+#include "storage/HeaderCheck.h"
+#include "storage/InvoiceJson.h"
+#include "storage/InvoiceStore.h"
+
+using namespace Qt::StringLiterals;
+using namespace StorageFixture;
+using Outcome = InvoiceStore::SaveResult::Outcome;
+
+Q_DECLARE_METATYPE(HeaderField)
+
+#define OPEN_FRESH(db)                                                                                       \
+    QFETCH(QString, provider);                                                                               \
+    QString connection;                                                                                      \
+    TDataModule1 db;                                                                                         \
+    QVERIFY(openFresh(provider, db, connection))
+
+class TestStorage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    // Runs taxinvoice-tool (built beside the tests) and returns its exit code.
+    int tool(const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+        QProcess process;
+        process.start(QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s, args);
+        if (!process.waitForFinished(60000))
+            return -1;
+        if (out)
+            *out = QString::fromUtf8(process.readAllStandardOutput());
+        if (err)
+            *err = QString::fromUtf8(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+        return path;
+    }
+
+    // An FP02 invoice as import reads it, with UNITPRICE in place of its second line's unit price.
+    static QByteArray goodImport() {
+        return R"({"kind":"FP02","header":{"发票号码":"20091126","付款单位":"甲","客户名称":"乙","客户编码":"12345",)"
+               R"("开票日期":"2009-11-26","工程名称":"楼","工程类别":"土建","施工地点":"上海"},)"
+               R"("lines":[{"工程项目":"基础","数量":"2","单价":"10","金额":"20"},{"工程项目":"主体","单价":"UNITPRICE"}],)"
+               R"("totals":{"金额合计":"20"}})";
+    }
+
+    bool openFresh(const QString& provider, TDataModule1& db, QString& connection) {
+        QString error;
+        connection = TestDb::fresh(provider, dir_.path(), error);
+        if (connection.isEmpty() || !db.open(connection, dir_.path(), &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        return true;
+    }
+
+private slots:
+    void headerChecks_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("passes");
+        QTest::addColumn<HeaderField>("field");
+        QTest::addColumn<QString>("message");
+        const QString rental = u"承  租 方："_s;
+        const auto none = HeaderField::Number;
+        QTest::newRow("all valid") << u"12345678"_s << u"甲"_s << u"乙"_s << u"12345"_s << rental << true
+                                   << none << QString();
+        QTest::newRow("7 digits, all else empty")
+            << u"1234567"_s << u""_s << u""_s << u""_s << rental << false << HeaderField::Number
+            << u"发票号码不能小于八位 !   "_s;
+        QTest::newRow("7 digits within blanks")
+            << u"  1234567\t "_s << u"甲"_s << u"乙"_s << u"12345"_s << rental << false << HeaderField::Number
+            << u"发票号码不能小于八位 !   "_s;
+        QTest::newRow("4 Chinese characters are 8 bytes")
+            << u"发票号码"_s << u"甲"_s << u"乙"_s << u"12345"_s << rental << true << none << QString();
+        QTest::newRow("party empty") << u"12345678"_s << u""_s << u"乙"_s << u"1"_s << rental << false
+                                     << HeaderField::Party << u"请输入承  租 方： !   "_s;
+        QTest::newRow("party blanks only") << u"12345678"_s << u"   "_s << u"乙"_s << u"12345"_s << rental
+                                           << false << HeaderField::Party << u"请输入承  租 方： !   "_s;
+        QTest::newRow("FP05 caption") << u"12345678"_s << u""_s << u"乙"_s << u"12345"_s << u"可以不填："_s
+                                      << false << HeaderField::Party << u"请输入可以不填： !   "_s;
+        QTest::newRow("name empty") << u"12345678"_s << u"甲"_s << u"\t"_s << u"123"_s << rental << false
+                                    << HeaderField::CustomerName << u"请输入客户名称 !   "_s;
+        QTest::newRow("code of 4") << u"12345678"_s << u"甲"_s << u"乙"_s << u"1234"_s << rental << false
+                                   << HeaderField::CustomerCode << u"客户编码为五位 !   "_s;
+        QTest::newRow("code of 6") << u"12345678"_s << u"甲"_s << u"乙"_s << u"123456"_s << rental << false
+                                   << HeaderField::CustomerCode << u"客户编码为五位 !   "_s;
+        QTest::newRow("code of 5 within blanks")
+            << u"12345678"_s << u"甲"_s << u"乙"_s << u" 12345 "_s << rental << true << none << QString();
+        QTest::newRow("code of 3 characters, 5 bytes")
+            << u"12345678"_s << u"甲"_s << u"乙"_s << u"客户1"_s << rental << true << none << QString();
+        QTest::newRow("code of 3 Chinese characters")
+            << u"12345678"_s << u"甲"_s << u"乙"_s << u"客户编"_s << rental << false
+            << HeaderField::CustomerCode << u"客户编码为五位 !   "_s;
+        QTest::newRow("full-width blank counts")
+            << u"1234567\u3000"_s << u"甲"_s << u"乙"_s << u"12345"_s << rental << true << none << QString();
+    }
+    void headerChecks() {
+        QFETCH(QString, number);
+        QFETCH(QString, party);
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(QString, caption);
+        QFETCH(bool, passes);
+        QFETCH(HeaderField, field);
+        QFETCH(QString, message);
+        const auto problem = ValidateHeader(InvoiceHeader{number, party, name, code, {}}, caption);
+        QCOMPARE(!problem.has_value(), passes);
+        if (problem) {
+            QCOMPARE(problem->field, field);
+            QCOMPARE(problem->message, message);
+        }
+    }
+
+    // Every kind: a full invoice is stored as one row per line with consecutive IDs from 1, every row
+    // carrying the header and the invoice-level columns, and reads back cell for cell.
+    void roundTripEveryKind_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("code");
+        for (const QString& provider : TestDb::providers())
+            for (const Kind& kind : kinds())
+                QTest::newRow(qPrintable(provider + u' ' + kind.code)) << provider << kind.code;
+    }
+    void roundTripEveryKind() {
+        OPEN_FRESH(db);
+        QFETCH(QString, code);
+        const Kind& kind = *kindByCode(code);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, static_cast<int>(kind.lineRows.size()));
+        const InvoiceHeader stored = header(u"20091126"_s);
+        const auto result = InvoiceStore::SaveInvoice(db, kind, stored, grid);
+        QCOMPARE(result.outcome, Outcome::Stored);
+        const int lines = static_cast<int>(kind.lineRows.size());
+        QList<int> ids;
+        for (int i = 1; i <= lines; ++i)
+            ids << i;
+        QCOMPARE(result.ids, ids);
+        QCOMPARE(count(db, kind.table, u"WHERE 发票号码 = ? AND 客户编码 = ? AND 金额合计 = 3750.5"_s,
+                       {stored.number, stored.customerCode}),
+                 lines);
+        QCOMPARE(count(db, kind.table, u"WHERE 金额 = 1250"_s), lines); // 1250.00 is the value 1250
+
+        InvoiceGrid shown = gridFor(kind);
+        InvoiceHeader loaded{u"x"_s, u"untouched"_s, u"x"_s, u"x"_s, {}};
+        int filled = 0;
+        QVERIFY(InvoiceStore::LoadInvoice(db, kind, stored.number, loaded, shown, &filled));
+        QCOMPARE(filled, lines);
+        QCOMPARE(loaded.number, stored.number);
+        QCOMPARE(loaded.party, kind.storesParty() ? stored.party : u"untouched"_s);
+        QCOMPARE(loaded.customerName, stored.customerName);
+        QCOMPARE(loaded.customerCode, stored.customerCode);
+        QCOMPARE(loaded.date, stored.date);
+        for (const Column& column : kind.columns) {
+            if (column.source == Column::Source::Cell)
+                QCOMPARE(shown.text(column.cell), readBack(column, grid.text(column.cell)));
+            if (column.source == Column::Source::LineCell)
+                for (const int r : kind.lineRows)
+                    QCOMPARE(shown.text(column.cell.col, r), readBack(column, grid.text(column.cell.col, r)));
+        }
+        QCOMPARE(shown.text(kind.totalCell), u"3750.5"_s);
+    }
+
+    void rentalLinesThreeAndFive_data() { addProviderRows(); }
+    void rentalLinesThreeAndFive() {
+        OPEN_FRESH(db);
+        const Kind& kind = *kindByCode(u"FP01"_s);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, 3);
+        for (int col = 0; col < InvoiceGrid::ColumnCount; ++col) {
+            grid.setText(col, 4, QString());
+            grid.setText(col, 5, QString());
+        }
+        grid.setText(0, 5, u"第三行"_s);
+        const auto result = InvoiceStore::SaveInvoice(db, kind, header(u"30000001"_s), grid);
+        QCOMPARE(result.outcome, Outcome::Stored);
+        QCOMPARE(result.ids, (QList<int>{1, 2}));
+        QSqlQuery rows =
+            db.run(u"SELECT ID, 租赁项目, 发票号码, 金额合计, 金额大写 FROM TaxZly ORDER BY ID"_s);
+        QStringList items;
+        while (rows.next()) {
+            items << rows.value(1).toString();
+            QCOMPARE(rows.value(2).toString(), u"30000001"_s);
+            QCOMPARE(Money::fromDouble(rows.value(3).toDouble())->toText(), u"3750.5"_s);
+            QCOMPARE(rows.value(4).toString(), u"金额大写值"_s);
+        }
+        QCOMPARE(items, (QStringList{u"租赁项目-1"_s, u"第三行"_s}));
+
+        // Read back into a grid that still shows another invoice's three lines: two lines, the third emptied.
+        InvoiceGrid shown = gridFor(kind);
+        fill(kind, shown, 3);
+        InvoiceHeader loaded;
+        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"30000001"_s, loaded, shown));
+        QCOMPARE(shown.text(0, 3), u"租赁项目-1"_s);
+        QCOMPARE(shown.text(0, 4), u"第三行"_s);
+        QCOMPARE(shown.text(9, 4), u"0"_s);          // amount left unset reads as 0
+        QCOMPARE(shown.text(2, 4), u"1899-12-30"_s); // the zero date
+        for (const Column& column : kind.columns)
+            if (column.source == Column::Source::LineCell)
+                QCOMPARE(shown.text(column.cell.col, 5), QString());
+    }
+
+    void constructionWithOneLine_data() { addProviderRows(); }
+    void constructionWithOneLine() {
+        OPEN_FRESH(db);
+        const Kind& kind = *kindByCode(u"FP02"_s);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, 1);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"40000001"_s), grid).outcome, Outcome::Stored);
+        QCOMPARE(count(db, kind.table), 4);
+        QCOMPARE(
+            count(db, kind.table, u"WHERE 数量 IS NULL AND 工程项目 IS NULL AND 工程名称 = '工程名称值'"_s),
+            3);
+        InvoiceGrid shown = gridFor(kind);
+        InvoiceHeader loaded;
+        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"40000001"_s, loaded, shown));
+        QCOMPARE(shown.text(0, 3), u"工程项目-1"_s);
+        for (const int r : {4, 5, 6}) {
+            QCOMPARE(shown.text(6, r), u"0"_s); // quantity
+            QCOMPARE(shown.text(7, r), u"0"_s); // unit price
+            QCOMPARE(shown.text(8, r), u"0"_s); // amount
+            QCOMPARE(shown.text(0, r), QString());
+            QCOMPARE(shown.text(2, r), QString());
+        }
+    }
+
+    void nothingToStore_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<CellRef>("emptied");
+        QTest::addColumn<QString>("message");
+        for (const QString& p : TestDb::providers()) {
+            QTest::newRow(qPrintable(p + u" rental without lines"_s))
+                << p << u"FP01"_s << 0 << CellRef{0, 3} << u"数据只能填写三行!!"_s;
+            QTest::newRow(qPrintable(p + u" construction without site"_s))
+                << p << u"FP02"_s << 4 << CellRef{10, 0} << u"数据只能填写四行!!"_s;
+            QTest::newRow(qPrintable(p + u" real estate without seller"_s))
+                << p << u"FP03"_s << 3 << CellRef{3, 0} << u"数据只能填写三行!!"_s;
+            QTest::newRow(qPrintable(p + u" intangible without contract number"_s))
+                << p << u"FP05"_s << 1 << CellRef{0, 6} << u"数据只能填写三行!!"_s;
+        }
+    }
+    void nothingToStore() {
+        OPEN_FRESH(db);
+        QFETCH(QString, code);
+        QFETCH(int, lines);
+        QFETCH(CellRef, emptied);
+        QFETCH(QString, message);
+        const Kind& kind = *kindByCode(code);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, lines);
+        grid.setText(emptied, QString());
+        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"50000001"_s), grid).outcome,
+                 Outcome::NothingToStore);
+        QCOMPARE(InvoiceStore::storageFacts(kind.id).emptyInvoiceMessage, message);
+        QCOMPARE(count(db, kind.table), 0);
+        // A cell of blanks is not empty.
+        grid.setText(emptied, u" "_s);
+        if (lines > 0)
+            QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"50000001"_s), grid).outcome,
+                     Outcome::Stored);
+    }
+
+    // A value that does not convert, or a row the database refuses, stops the save; the lines before it
+    // are not stored either.
+    void failedSaveStoresNothing_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<CellRef>("cell");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("refusedByDatabase");
+        for (const QString& p : TestDb::providers()) {
+            QTest::newRow(qPrintable(p + u" 12.5 as unit price"_s))
+                << p << u"FP02"_s << CellRef{7, 4} << u"12.5"_s << u"单价"_s << false;
+            QTest::newRow(qPrintable(p + u" amount not a number"_s))
+                << p << u"FP04"_s << CellRef{9, 3} << u"12元"_s << u"金额"_s << false;
+            QTest::newRow(qPrintable(p + u" end date not a date"_s))
+                << p << u"FP01"_s << CellRef{4, 5} << u"2009-13-40"_s << u"停止日期"_s << false;
+            QTest::newRow(qPrintable(p + u" total not a number"_s))
+                << p << u"FP03"_s << CellRef{7, 6} << u"abc"_s << u"金额合计"_s << false;
+            QTest::newRow(qPrintable(p + u" third row refused"_s))
+                << p << u"FP01"_s << CellRef{0, 5} << u"boom"_s << QString() << true;
+        }
+    }
+    void failedSaveStoresNothing() {
+        OPEN_FRESH(db);
+        QFETCH(QString, code);
+        QFETCH(CellRef, cell);
+        QFETCH(QString, text);
+        QFETCH(QString, column);
+        QFETCH(bool, refusedByDatabase);
+        const Kind& kind = *kindByCode(code);
+        if (refusedByDatabase)
+            refuseText(db, kind.table, kind.columns[5].name, text);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, static_cast<int>(kind.lineRows.size()));
+        grid.setText(cell, text);
+        const auto result = InvoiceStore::SaveInvoice(db, kind, header(u"60000001"_s), grid);
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(result.column, column);
+        QCOMPARE(count(db, kind.table), 0);
+        // The connection is usable afterwards and the next save starts from ID 1.
+        InvoiceGrid good = gridFor(kind);
+        fill(kind, good, static_cast<int>(kind.lineRows.size()));
+        grid.setText(cell, good.text(cell));
+        const auto again = InvoiceStore::SaveInvoice(db, kind, header(u"60000001"_s), grid);
+        QCOMPARE(again.outcome, Outcome::Stored);
+        QCOMPARE(again.ids.first(), 1);
+    }
+
+    void duplicateRefused_data() { addProviderRows(); }
+    void duplicateRefused() {
+        OPEN_FRESH(db);
+        const Kind& rental = *kindByCode(u"FP01"_s);
+        InvoiceGrid grid = gridFor(rental);
+        fill(rental, grid, 2);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, rental, header(u"70000001"_s), grid).outcome, Outcome::Stored);
+        QVERIFY(InvoiceStore::IsStored(db, rental, u"70000001"_s));
+        QVERIFY(!InvoiceStore::IsStored(db, rental, u"70000002"_s));
+        const QStringList before = dump(db, rental.table);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, rental, header(u"70000001"_s), grid).outcome,
+                 Outcome::Duplicate);
+        QCOMPARE(dump(db, rental.table), before);
+
+        // Another desk stores a number a moment before this one saves it.
+        TDataModule1 otherDesk;
+        QVERIFY(otherDesk.open(connection, dir_.path()));
+        QCOMPARE(InvoiceStore::SaveInvoice(otherDesk, rental, header(u"70000002"_s), grid).outcome,
+                 Outcome::Stored);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, rental, header(u"70000002"_s), grid).outcome,
+                 Outcome::Duplicate);
+        QCOMPARE(count(db, rental.table), 4);
+
+        // The same number in another kind's table is no duplicate.
+        const Kind& service = *kindByCode(u"FP04"_s);
+        InvoiceGrid serviceGrid = gridFor(service);
+        fill(service, serviceGrid, 1);
+        QVERIFY(!InvoiceStore::IsStored(db, service, u"70000001"_s));
+        QCOMPARE(InvoiceStore::SaveInvoice(db, service, header(u"70000001"_s), serviceGrid).outcome,
+                 Outcome::Stored);
+    }
+
+    void findOrdersByIdAndIgnoresExtraRows_data() { addProviderRows(); }
+    void findOrdersByIdAndIgnoresExtraRows() {
+        OPEN_FRESH(db);
+        const Kind& kind = *kindByCode(u"FP04"_s);
+        // Four rows of one number written out of ID order (as two saves of an earlier run could leave them).
+        for (const int id : {7, 3, 9, 5})
+            db.run(u"INSERT INTO TaxFwhy (ID, 发票号码, 制票单位, 客户名称, 客户编码, 开票日期, 项目, 金额, "
+                   u"金额合计) "
+                   u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                   {id, u"80000001"_s, u"单位%1"_s.arg(id), u"客户"_s, u"11111"_s, u"2009-12-01 08:00:00"_s,
+                    u"项目%1"_s.arg(id), u"%1.25"_s.arg(id), u"%1"_s.arg(id * 100)});
+        InvoiceGrid shown = gridFor(kind);
+        InvoiceHeader loaded;
+        int filled = 0;
+        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"80000001"_s, loaded, shown, &filled));
+        QCOMPARE(filled, 3);
+        QCOMPARE(loaded.party, u"单位3"_s); // the header comes from the first row in ID order
+        QCOMPARE(shown.text(kind.totalCell), u"300"_s);
+        QCOMPARE(shown.text(0, 2), u"项目3"_s);
+        QCOMPARE(shown.text(0, 3), u"项目5"_s);
+        QCOMPARE(shown.text(0, 4), u"项目7"_s);
+        QCOMPARE(shown.text(9, 4), u"7.25"_s);
+        QCOMPARE(shown.text(5, 4), u"0"_s);
+        QCOMPARE(shown.text(3, 4), QString());
+        QCOMPARE(loaded.date, QDateTime(QDate(2009, 12, 1), QTime(8, 0)));
+
+        // A number that is not stored changes nothing.
+        InvoiceHeader untouched = header(u"x"_s);
+        const InvoiceGrid before = shown;
+        QVERIFY(!InvoiceStore::LoadInvoice(db, kind, u"80000002"_s, untouched, shown));
+        QVERIFY(!InvoiceStore::LoadInvoice(db, kind, QString(), untouched, shown));
+        QCOMPARE(untouched.number, u"x"_s);
+        QCOMPARE(shown.text(0, 2), before.text(0, 2));
+    }
+
+    // A table that lacks a column of its kind: the find reports the database fault and changes nothing.
+    void loadFailureChangesNothing_data() { addProviderRows(); }
+    void loadFailureChangesNothing() {
+        OPEN_FRESH(db);
+        const Kind& kind = *kindByCode(u"FP01"_s);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, 1);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"85000001"_s), grid).outcome, Outcome::Stored);
+        db.run(u"ALTER TABLE TaxZly DROP COLUMN 备注"_s);
+        InvoiceGrid shown = gridFor(kind);
+        fill(kind, shown, 3);
+        const InvoiceGrid before = shown;
+        InvoiceHeader loaded = header(u"unchanged"_s);
+        try {
+            InvoiceStore::LoadInvoice(db, kind, u"85000001"_s, loaded, shown);
+            QFAIL("no DbError");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(u"备注"_s), qPrintable(e.message()));
+        }
+        QCOMPARE(loaded.number, u"unchanged"_s);
+        for (int r = 0; r < shown.rowCount(); ++r)
+            for (int c = 0; c < InvoiceGrid::ColumnCount; ++c)
+                QCOMPARE(shown.text(c, r), before.text(c, r));
+    }
+
+    void modifyAndReplace_data() { addProviderRows(); }
+    void modifyAndReplace() {
+        OPEN_FRESH(db);
+        const Kind& kind = *kindByCode(u"FP01"_s);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, 2);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"90000001"_s), grid).outcome, Outcome::Stored);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"90000002"_s), grid).outcome, Outcome::Stored);
+        const QStringList other = dump(db, kind.table).mid(2);
+
+        // Replaced with nothing changed: the same content under IDs after the largest.
+        InvoiceGrid shown = gridFor(kind);
+        InvoiceHeader loaded;
+        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"90000001"_s, loaded, shown));
+        auto result = InvoiceStore::ReplaceInvoice(db, kind, loaded, shown);
+        QCOMPARE(result.outcome, Outcome::Stored);
+        QCOMPARE(result.ids, (QList<int>{5, 6}));
+        QCOMPARE(dump(db, kind.table).mid(0, 2), other);
+        InvoiceGrid again = gridFor(kind);
+        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"90000001"_s, loaded, again));
+        for (int r = 0; r < again.rowCount(); ++r)
+            for (int c = 0; c < InvoiceGrid::ColumnCount; ++c)
+                QCOMPARE(again.text(c, r), shown.text(c, r));
+
+        // Changed: one line edited, a third added, the date and customer changed.
+        shown.setText(0, 3, u"改过的项目"_s);
+        shown.setText(0, 5, u"新加的项目"_s);
+        loaded.customerName = u"客户乙"_s;
+        loaded.date = QDateTime(QDate(2010, 1, 2), QTime(3, 4, 5));
+        result = InvoiceStore::ReplaceInvoice(db, kind, loaded, shown);
+        QCOMPARE(result.outcome, Outcome::Stored);
+        QCOMPARE(result.ids, (QList<int>{5, 6, 7}));
+        QCOMPARE(count(db, kind.table, u"WHERE 发票号码 = ?"_s, {u"90000001"_s}), 3);
+        QCOMPARE(
+            count(db, kind.table, u"WHERE 发票号码 = ? AND 客户名称 = ?"_s, {u"90000001"_s, u"客户乙"_s}), 3);
+        InvoiceGrid last = gridFor(kind);
+        InvoiceHeader lastHeader;
+        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"90000001"_s, lastHeader, last));
+        QCOMPARE(last.text(0, 3), u"改过的项目"_s);
+        QCOMPARE(last.text(0, 5), u"新加的项目"_s);
+        QCOMPARE(lastHeader.date, loaded.date);
+        QCOMPARE(dump(db, kind.table).mid(0, 2), other);
+    }
+
+    // A replacement that cannot be stored leaves the stored invoice exactly as it was.
+    void failedReplaceKeepsOldInvoice_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("outcome");
+        for (const QString& p : TestDb::providers()) {
+            QTest::newRow(qPrintable(p + u" row refused"_s)) << p << u"refused"_s << int(Outcome::Failed);
+            QTest::newRow(qPrintable(p + u" no line"_s)) << p << u"empty"_s << int(Outcome::NothingToStore);
+            QTest::newRow(qPrintable(p + u" bad value"_s)) << p << u"value"_s << int(Outcome::Failed);
+        }
+    }
+    void failedReplaceKeepsOldInvoice() {
+        OPEN_FRESH(db);
+        QFETCH(QString, failure);
+        QFETCH(int, outcome);
+        const Kind& kind = *kindByCode(u"FP01"_s);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, 3);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"91000001"_s), grid).outcome, Outcome::Stored);
+        refuseText(db, kind.table, u"租赁项目"_s, u"boom"_s);
+        const QStringList before = dump(db, kind.table);
+        if (failure == u"refused"_s) {
+            grid.setText(0, 5, u"boom"_s); // the delete and the first two rows succeed, the third is refused
+        } else if (failure == u"empty"_s) {
+            for (const int r : kind.lineRows)
+                grid.setText(0, r, QString());
+        } else {
+            grid.setText(7, 4, u"2.5"_s);
+        }
+        QCOMPARE(int(InvoiceStore::ReplaceInvoice(db, kind, header(u"91000001"_s), grid).outcome), outcome);
+        QCOMPARE(dump(db, kind.table), before);
+    }
+
+    // Two desks saving at the same time: no ID given twice, no row lost, each contested number stored once.
+    void concurrentWriters_data() { addProviderRows(); }
+    void concurrentWriters() {
+        OPEN_FRESH(db);
+        const Kind& kind = *kindByCode(u"FP01"_s);
+        constexpr int PerDesk = 200, Contested = 20;
+        std::atomic<int> stored{0}, duplicates{0};
+        QStringList problems[2];
+        auto desk = [&](int n) {
+            TDataModule1 own;
+            QString error;
+            if (!own.open(connection, dir_.path(), &error)) {
+                problems[n] << error;
+                return;
+            }
+            InvoiceGrid grid = gridFor(kind);
+            fill(kind, grid, 2);
+            for (int i = 0; i < PerDesk + Contested; ++i) {
+                const QString number = i < PerDesk ? u"%1%2"_s.arg(n + 1).arg(i, 8, 10, QChar(u'0'))
+                                                   : u"C%1"_s.arg(i - PerDesk, 8, 10, QChar(u'0'));
+                const auto result = InvoiceStore::SaveInvoice(own, kind, header(number), grid);
+                if (result.outcome == Outcome::Stored)
+                    ++stored;
+                else if (result.outcome == Outcome::Duplicate && i >= PerDesk)
+                    ++duplicates;
+                else
+                    problems[n] << number + u": "_s + result.error;
+            }
+        };
+        std::thread first(desk, 0), second(desk, 1);
+        first.join();
+        second.join();
+        QVERIFY2(problems[0].isEmpty(), qPrintable(problems[0].join(u'\n')));
+        QVERIFY2(problems[1].isEmpty(), qPrintable(problems[1].join(u'\n')));
+        QCOMPARE(stored.load(), 2 * PerDesk + Contested);
+        QCOMPARE(duplicates.load(), Contested);
+        const int invoices = 2 * PerDesk + Contested;
+        QCOMPARE(db.scalar(u"SELECT COUNT(DISTINCT 发票号码) FROM TaxZly"_s).toInt(), invoices);
+        QCOMPARE(count(db, kind.table), 2 * invoices);
+        QCOMPARE(db.scalar(u"SELECT COUNT(DISTINCT ID) FROM TaxZly"_s).toInt(), 2 * invoices);
+        QCOMPARE(db.scalar(u"SELECT MAX(ID) FROM TaxZly"_s).toInt(), 2 * invoices);
+        // The two rows of each invoice got consecutive IDs.
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM (SELECT 发票号码 FROM TaxZly GROUP BY 发票号码 "
+                           u"HAVING MAX(ID) - MIN(ID) <> 1) AS spread"_s)
+                     .toInt(),
+                 0);
+    }
+
+    // export prints what import reads: every kind goes out of one database and into another unchanged.
+    void exportImportRoundTrip_data() { addProviderRows(); }
+    void exportImportRoundTrip() {
+        OPEN_FRESH(source);
+        const QString from = connection;
+        TDataModule1 target;
+        QVERIFY(openFresh(provider, target, connection));
+        const QString to = connection;
+        for (const Kind& kind : kinds()) {
+            InvoiceGrid grid = gridFor(kind);
+            fill(kind, grid, 2);
+            QCOMPARE(InvoiceStore::SaveInvoice(source, kind, header(u"20091126"_s), grid).outcome,
+                     Outcome::Stored);
+            QString exported, err;
+            QCOMPARE(tool({u"export"_s, kind.code, u"20091126"_s, u"--db"_s, from}, &exported, &err), 0);
+            const QJsonObject json = QJsonDocument::fromJson(exported.toUtf8()).object();
+            QCOMPARE(json.value(u"kind"_s).toString(), kind.code);
+            QCOMPARE(json.value(u"totals"_s).toObject().value(u"金额合计"_s).toString(), u"3750.5"_s);
+            const QString file = writeFile(kind.code + u".json"_s, exported.toUtf8());
+            QString out;
+            QCOMPARE(tool({u"import"_s, file, u"--db"_s, to}, &out, &err), 0);
+            QVERIFY2(out.contains(u"stored %1 20091126"_s.arg(kind.code)), qPrintable(out + err));
+            QString again;
+            QCOMPARE(tool({u"export"_s, kind.code, u"20091126"_s, u"--db"_s, to}, &again), 0);
+            QCOMPARE(again, exported);
+        }
+        QString err;
+        QCOMPARE(tool({u"export"_s, u"FP01"_s, u"20091127"_s, u"--db"_s, from}, nullptr, &err), 1);
+        QVERIFY(err.contains(u"数据库中无此发票"_s));
+    }
+
+    // A bad file is refused with its name and the offending field, and nothing of that invoice is stored.
+    void importRefusesBadFiles_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("field");
+        const QByteArray good = goodImport();
+        auto with = [&](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
+        for (const QString& p : TestDb::providers()) {
+            auto row = [&](const char* name, const QByteArray& json, const QString& field) {
+                QTest::newRow(qPrintable(p + u' ' + QString::fromUtf8(name))) << p << json << field;
+            };
+            row("12.5 as unit price", with("UNITPRICE", "12.5"), u"lines[1].单价"_s);
+            row("short number", with("20091126", "2009112"), u"header.发票号码"_s);
+            row("code of 4", with("12345", "1234"), u"header.客户编码"_s);
+            row("unknown kind", with("FP02", "FP07"), u"kind"_s);
+            row("unknown column", with("工程类别", "工程种类"), u"header.工程种类"_s);
+            row("line column in header", with("工程类别", "工程项目"), u"header.工程项目"_s);
+            row("no site", with(R"(,"施工地点":"上海")", ""), u"header.施工地点"_s);
+            row("bad date", with("2009-11-26", "2009-11-31"), u"header.开票日期"_s);
+            row("five lines", with(R"("lines":[)", R"("lines":[{},{},{},)"), u"lines"_s);
+            row("not JSON", with("}}", "}"), u"not JSON"_s);
+            row("duplicate", with("UNITPRICE", "12").replace("20091126", "STORED01"), u"header.发票号码"_s);
+        }
+    }
+    void importRefusesBadFiles() {
+        OPEN_FRESH(db);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, field);
+        const Kind& kind = *kindByCode(u"FP02"_s);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, 1);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"STORED01"_s), grid).outcome, Outcome::Stored);
+        const QStringList before = dump(db, kind.table);
+        const QString file = writeFile(u"bad.json"_s, json);
+        QString err;
+        QCOMPARE(tool({u"import"_s, file, u"--db"_s, connection}, nullptr, &err), 1);
+        QVERIFY2(err.contains(file) && err.contains(field), qPrintable(err));
+        QCOMPARE(dump(db, kind.table), before);
+
+        // In a file of several invoices the good ones are stored and the bad one is not.
+        if (field == u"not JSON"_s)
+            return;
+        const QByteArray good = goodImport().replace("UNITPRICE", "3").replace("20091126", "20091128");
+        QString out;
+        QCOMPARE(tool({u"import"_s, writeFile(u"two.json"_s, "[" + good + "," + json + "]"), u"--db"_s,
+                       connection},
+                      &out, &err),
+                 1);
+        QVERIFY2(err.contains(u"[1]."_s + field), qPrintable(err));
+        QVERIFY2(out.contains(u"stored FP02 20091128"_s), qPrintable(out));
+        QCOMPARE(count(db, kind.table), 8);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorage)
+#include "tst_storage.moc"

@@ -1,0 +1,235 @@
+// The main window's Save, Find, Modify and duplicate check, driven through its buttons.
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "StorageFixture.h"
+#include "app/TMain.h"
+#include "invoice/InvoiceForm.h"
+#include "support/RecordingPrompter.h"
+
+using namespace Qt::StringLiterals;
+using namespace StorageFixture;
+
+class TestStorageWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    // A main window on a fresh database with a rental invoice of two lines typed in.
+    struct Desk {
+        AppState state;
+        TDataModule1 db;
+        RecordingPrompter prompter;
+        std::unique_ptr<TMain> main;
+        InvoiceForm* form = nullptr;
+        const Kind& kind = *kindByCode(u"FP01"_s);
+
+        // Hidden first, so the number box loses the focus while the window is whole (a focus change during
+        // the window's destruction would reach a handler of a half-destroyed window).
+        ~Desk() {
+            if (main)
+                main->hide();
+        }
+
+        bool open(const QString& provider, const QString& dir) {
+            QString error;
+            const QString connection = TestDb::fresh(provider, dir, error);
+            if (connection.isEmpty() || !db.open(connection, dir, &error)) {
+                qWarning("%s", qPrintable(error));
+                return false;
+            }
+            state.StartTime = QDateTime(QDate(2026, 12, 13), QTime(8, 0, 0));
+            main = std::make_unique<TMain>(state, db, prompter);
+            form = main->form();
+            main->show();
+            main->activateWindow();
+            return QTest::qWaitForWindowActive(main.get());
+        }
+        void typeInvoice(const QString& number) {
+            form->cxDateEdit1->setDateTime(QDateTime(QDate(2009, 11, 26), QTime(10, 0)));
+            form->AdvEdit3->setText(number);
+            form->AdvEdit4->setText(u"上海某公司"_s);
+            form->AdvEdit5->setText(u"客户甲"_s);
+            form->AdvEdit6->setText(u"12345"_s);
+            form->grid() = gridFor(kind);
+            fill(kind, form->grid(), 2);
+            form->gridChanged();
+        }
+        bool readOnly(std::initializer_list<QLineEdit*> edits) const {
+            return std::all_of(edits.begin(), edits.end(), [](QLineEdit* e) { return e->isReadOnly(); });
+        }
+        bool writable(std::initializer_list<QLineEdit*> edits) const {
+            return std::none_of(edits.begin(), edits.end(), [](QLineEdit* e) { return e->isReadOnly(); });
+        }
+    };
+
+private slots:
+    void saveFindModifyReplace_data() { addProviderRows(); }
+    void saveFindModifyReplace() {
+        QFETCH(QString, provider);
+        Desk d;
+        QVERIFY(d.open(provider, dir_.path()));
+        InvoiceForm* f = d.form;
+
+        // Save a new invoice: stored, both buttons disabled, grid locked.
+        d.typeInvoice(u"20091126"_s);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.texts(), QStringList{u"保存成功!"_s});
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Information);
+        QVERIFY(!d.main->SpeedButton15->isEnabled());
+        QVERIFY(!d.main->SpeedButton20->isEnabled());
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(d.state.GridLocked);
+        QCOMPARE(count(d.db, u"TaxZly"_s), 2);
+
+        // Another window becoming active while the number box has the focus is no leaving of the box.
+        f->AdvEdit3->setText(u"20091126"_s);
+        f->AdvEdit3->setFocus();
+        QVERIFY(f->AdvEdit3->hasFocus());
+        {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        d.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.main.get()));
+        QCOMPARE(d.prompter.prompts.size(), 1);
+
+        // Leaving the number box for another box with the number just stored empties it.
+        f->AdvEdit3->setFocus();
+        f->AdvEdit4->setFocus();
+        QCOMPARE(d.prompter.prompts.size(), 2);
+        QCOMPARE(d.prompter.lastText(), u"对不起,数据库中已存在此发票！"_s);
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Warning);
+        QCOMPARE(f->AdvEdit3->text(), QString());
+
+        // Find it again into a window that shows three other lines.
+        d.typeInvoice(u"99999999"_s);
+        fill(d.kind, f->grid(), 3);
+        f->grid().setText(0, 5, u"旧的第三行"_s);
+        f->AdvEdit1->setText(u"20091126"_s);
+        f->cxButton5->click();
+        QCOMPARE(d.state.EditMode, 3);
+        QVERIFY(d.state.GridLocked);
+        QVERIFY(!d.main->SpeedButton15->isEnabled());
+        QVERIFY(d.main->SpeedButton20->isEnabled());
+        QVERIFY(d.readOnly({f->AdvEdit3, f->AdvEdit4, f->AdvEdit5, f->AdvEdit6, f->AdvEdit7}));
+        QVERIFY(!f->AdvEdit1->isReadOnly());
+        QCOMPARE(f->AdvEdit3->text(), u"20091126"_s);
+        QCOMPARE(f->cxDateEdit1->date(), QDate(2009, 11, 26));
+        QCOMPARE(f->grid().text(0, 5), QString());
+        QCOMPARE(f->grid().text(9, 3), u"1250"_s);
+
+        // Modify: editable again but for the number, the date back to the start-up moment.
+        d.main->SpeedButton20->click();
+        QCOMPARE(d.state.EditMode, 3);
+        QVERIFY(!d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
+        QVERIFY(!d.main->SpeedButton20->isEnabled());
+        QVERIFY(f->AdvEdit3->isReadOnly());
+        QVERIFY(d.writable({f->AdvEdit1, f->AdvEdit4, f->AdvEdit5, f->AdvEdit6}));
+        QCOMPARE(f->cxDateEdit1->dateTime(), d.state.StartTime);
+
+        // Leaving the number box while modifying checks nothing.
+        const int prompts = d.prompter.prompts.size();
+        d.main->AdvEdit3Exit();
+        QCOMPARE(d.prompter.prompts.size(), prompts);
+
+        // A refused header changes nothing and puts the focus into the box to correct.
+        f->AdvEdit6->setText(u"1234"_s);
+        f->AdvEdit1->setFocus();
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"客户编码为五位 !   "_s);
+        QVERIFY(f->AdvEdit6->hasFocus());
+        QCOMPARE(d.state.EditMode, 3);
+        QVERIFY(!d.state.GridLocked);
+        f->AdvEdit6->setText(u"54321"_s);
+
+        // Save replaces the stored invoice.
+        f->grid().setText(0, 5, u"新加的一行"_s);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"更新成功！  "_s);
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Warning);
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(d.state.GridLocked);
+        QVERIFY(!d.main->SpeedButton15->isEnabled());
+        QVERIFY(d.main->SpeedButton20->isEnabled());
+        QCOMPARE(count(d.db, u"TaxZly"_s, u"WHERE 客户编码 = '54321'"_s), 3);
+        QCOMPARE(count(d.db, u"TaxZly"_s), 3);
+
+        // Modify, empty every line, Save: the kind's message, no update, the stored invoice kept, still
+        // open for correction.
+        d.main->SpeedButton20->click();
+        const QStringList before = dump(d.db, u"TaxZly"_s);
+        for (const int r : d.kind.lineRows)
+            f->grid().setText(0, r, QString());
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"数据只能填写三行!!"_s);
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Information);
+        QCOMPARE(d.prompter.texts().count(u"更新成功！  "_s), 1);
+        QCOMPARE(dump(d.db, u"TaxZly"_s), before);
+        QCOMPARE(d.state.EditMode, 3);
+        QVERIFY(!d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
+
+        // A number that is not stored: the warning, the find box emptied, nothing else changes.
+        f->AdvEdit1->setText(u"10000009"_s);
+        f->cxButton5->click();
+        QCOMPARE(d.prompter.lastText(), u"数据库中无此发票！  "_s);
+        QCOMPARE(f->AdvEdit1->text(), QString());
+        QCOMPARE(d.state.EditMode, 3);
+        QVERIFY(!d.state.GridLocked);
+    }
+
+    void saveRefusalsAndFailures_data() { addProviderRows(); }
+    void saveRefusalsAndFailures() {
+        QFETCH(QString, provider);
+        Desk d;
+        QVERIFY(d.open(provider, dir_.path()));
+        InvoiceForm* f = d.form;
+        d.typeInvoice(u"30000001"_s);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"保存成功!"_s);
+
+        // The same number again, the focus never having left the number box: refused inside the save.
+        d.main->SpeedButton4Click(); // New (what it does to the storage state, also before it is built)
+        d.main->SpeedButton15->setEnabled(true);
+        d.state.EditMode = 1;
+        d.state.GridLocked = false;
+        d.typeInvoice(u"30000001"_s);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"对不起,数据库中已存在此发票！"_s);
+        QCOMPARE(f->AdvEdit3->text(), QString());
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(count(d.db, u"TaxZly"_s), 2);
+
+        // A value that does not convert: the error box naming the column, nothing stored, grid locked.
+        f->AdvEdit3->setText(u"30000002"_s);
+        f->grid().setText(8, 4, u"12.5"_s);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"保存错误！"_s);
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QVERIFY(d.prompter.prompts.last().details.contains(u"收费标准"_s));
+        QCOMPARE(count(d.db, u"TaxZly"_s), 2);
+        QVERIFY(d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
+        QVERIFY(!d.main->SpeedButton20->isEnabled());
+
+        // An unknown kind: the button does nothing.
+        d.state.CurrentKind = u"FP09"_s;
+        const int prompts = d.prompter.prompts.size();
+        d.main->SpeedButton15->click();
+        f->cxButton5->click();
+        QCOMPARE(d.prompter.prompts.size(), prompts);
+    }
+};
+
+QTEST_MAIN(TestStorageWindow)
+#include "tst_storagewindow.moc"

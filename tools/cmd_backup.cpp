@@ -1,0 +1,117 @@
+// backup FILE, restore FILE, compact: the embedded database file DIR/data/BKdata.mdb, by the routines the
+// backup window uses. For scripted and scheduled backups.
+#include "ToolCommand.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "admin/DatabaseMaintenance.h"
+#include "data/ConfigFile.h"
+#include "data/ConnectionString.h"
+#include "data/Database.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// These commands never use the configured connection; say so when it names a server.
+void noteServerConnection(const QString& dir) {
+    QString connection, error;
+    ConnectionSpec spec;
+    if (ConfigFile::readConnectionString(dir, connection, error) && !connection.isEmpty() &&
+        ConnectionSpec::parse(connection, spec, error) && spec.provider != ConnectionSpec::Provider::SQLite)
+        ToolIo::err(
+            u"note: Config.Ini names a PostgreSQL database; this command works on the embedded file %1 only"_s
+                .arg(QDir::toNativeSeparators(DatabaseMaintenance::databaseFile(dir))));
+}
+
+// Takes --dir; returns false (after the usage line) when args then are not count plain arguments.
+bool parse(QStringList& args, qsizetype count, const QString& usage, QString& dir) {
+    dir = ToolIo::takeDir(args);
+    for (const QString& arg : std::as_const(args))
+        if (arg.startsWith(u"--"_s)) {
+            ToolIo::err(u"unknown option %1"_s.arg(arg));
+            ToolIo::err(u"usage: taxinvoice-tool "_s + usage);
+            return false;
+        }
+    if (args.size() != count) {
+        ToolIo::err(u"usage: taxinvoice-tool "_s + usage);
+        return false;
+    }
+    return true;
+}
+
+QString sizeText(const QString& path) {
+    qint64 kb = 0;
+    QString error;
+    return DatabaseMaintenance::fileKilobytes(path, kb, error) ? u"%1 KB"_s.arg(kb) : u"? KB"_s;
+}
+
+const QString BackupUsage = u"backup FILE [--force] [--dir DIR]"_s;
+const QString RestoreUsage = u"restore FILE [--dir DIR]"_s;
+const QString CompactUsage = u"compact [--dir DIR]"_s;
+
+int backup(QStringList args) {
+    const qsizetype force = args.removeAll(u"--force"_s);
+    QString dir;
+    if (!parse(args, 1, BackupUsage, dir))
+        return 2;
+    noteServerConnection(dir);
+    const QString target = QFileInfo(args.first()).absoluteFilePath();
+    if (QFileInfo::exists(target) && force == 0) {
+        ToolIo::err(u"文件已存在：%1 (--force replaces it)"_s.arg(QDir::toNativeSeparators(target)));
+        return 1;
+    }
+    TDataModule1 none;
+    DatabaseMaintenance maintenance(none, QString(), dir);
+    QString error;
+    if (!maintenance.backup(target, error)) {
+        ToolIo::err(u"备份失败！%1"_s.arg(error));
+        return 1;
+    }
+    ToolIo::out(u"备份成功：%1 (%2)"_s.arg(QDir::toNativeSeparators(target), sizeText(target)));
+    return 0;
+}
+
+int restore(QStringList args) {
+    QString dir;
+    if (!parse(args, 1, RestoreUsage, dir))
+        return 2;
+    noteServerConnection(dir);
+    TDataModule1 none;
+    DatabaseMaintenance maintenance(none, QString(), dir);
+    QString error;
+    if (!maintenance.restore(QFileInfo(args.first()).absoluteFilePath(), error)) {
+        ToolIo::err(u"恢复失败！%1"_s.arg(error));
+        return 1;
+    }
+    ToolIo::out(u"恢复成功：%1"_s.arg(QDir::toNativeSeparators(maintenance.databaseFile())));
+    return 0;
+}
+
+int compact(QStringList args) {
+    QString dir;
+    if (!parse(args, 0, CompactUsage, dir))
+        return 2;
+    noteServerConnection(dir);
+    TDataModule1 none;
+    DatabaseMaintenance maintenance(none, QString(), dir);
+    const QString path = maintenance.databaseFile();
+    const QString before = sizeText(path);
+    QString error;
+    if (!maintenance.compact(error)) {
+        ToolIo::err(u"数据库压缩失败！%1"_s.arg(error));
+        return 1;
+    }
+    ToolIo::out(u"数据库未压缩时大小:%1"_s.arg(before));
+    ToolIo::out(u"数据库压缩后大小:%1"_s.arg(sizeText(path)));
+    return 0;
+}
+
+const bool registered =
+    registerToolCommand({u"backup"_s, BackupUsage + u"   a consistent copy of data/BKdata.mdb"_s, backup}) &&
+    registerToolCommand(
+        {u"restore"_s, RestoreUsage + u"   replace data/BKdata.mdb by a checked copy of FILE"_s, restore}) &&
+    registerToolCommand({u"compact"_s, CompactUsage + u"   compact data/BKdata.mdb in place"_s, compact});
+
+} // namespace

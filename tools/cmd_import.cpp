@@ -1,0 +1,82 @@
+// import FILE.json...: stores invoices from JSON files (as export writes them) through the checks of Save.
+#include "ToolCommand.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "data/Database.h"
+#include "storage/InvoiceJson.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int importInvoices(QStringList args) {
+    QString connection, dir, error;
+    if (!ToolIo::takeConnection(args, connection, dir, error)) {
+        ToolIo::err(error);
+        return 2;
+    }
+    if (args.isEmpty()) {
+        ToolIo::err(u"usage: taxinvoice-tool import FILE.json... [--db CONNECTION] [--dir DIR]"_s);
+        return 2;
+    }
+    TDataModule1 db;
+    if (!db.open(connection, dir, &error)) {
+        ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
+        return 1;
+    }
+    int failures = 0;
+    for (const QString& file : args) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) {
+            ToolIo::err(u"%1: %2"_s.arg(file, in.errorString()));
+            ++failures;
+            continue;
+        }
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(in.readAll(), &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            ToolIo::err(u"%1: not JSON at offset %2: %3"_s.arg(file)
+                            .arg(parseError.offset)
+                            .arg(parseError.errorString()));
+            ++failures;
+            continue;
+        }
+        // A file holds one invoice, or an array of invoices each stored on its own.
+        QJsonArray invoices;
+        if (document.isArray())
+            invoices = document.array();
+        else
+            invoices.append(document.object());
+        for (qsizetype i = 0; i < invoices.size(); ++i) {
+            const QString at = document.isArray() ? u"[%1]."_s.arg(i) : QString();
+            if (!invoices.at(i).isObject()) {
+                ToolIo::err(u"%1: %2 must be an invoice object"_s.arg(file, at.isEmpty() ? u"the file"_s
+                                                                                         : at.chopped(1)));
+                ++failures;
+                continue;
+            }
+            InvoiceHeader header;
+            InvoiceGrid grid;
+            QString field;
+            QList<int> ids;
+            const Kind* kind = InvoiceJson::fromJson(invoices.at(i).toObject(), header, grid, field, error);
+            if (!kind || !InvoiceJson::store(db, *kind, header, grid, field, error, &ids)) {
+                ToolIo::err(u"%1: %2%3: %4"_s.arg(file, at, field, error));
+                ++failures;
+                continue;
+            }
+            ToolIo::out(u"%1: stored %2 %3 (%4 rows)"_s.arg(file, kind->code, header.number).arg(ids.size()));
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+const bool registered = registerToolCommand(
+    {u"import"_s,
+     u"import FILE.json... [--db CONNECTION] [--dir DIR]   store invoices through the checks of Save"_s,
+     importInvoices});
+
+} // namespace

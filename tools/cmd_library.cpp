@@ -1,0 +1,110 @@
+// library KIND [--number N | --name TEXT | --from DATE --to DATE] [--csv FILE]: the invoice library's figures
+// (and its listed rows as CSV) for scripts and the accountant.
+#include "ToolCommand.h"
+
+#include <QSaveFile>
+
+#include "data/Database.h"
+#include "invoice/ValueTypes.h"
+#include "library/LibraryQuery.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Usage =
+    u"usage: taxinvoice-tool library KIND [--number N | --name TEXT | --from DATE --to DATE] [--csv FILE] "
+    "[--db CONNECTION] [--dir DIR]   (KIND: FP01..FP05, a table name or a kind name; DATE: yyyy-MM-dd)"_s;
+
+const Kind* findKind(const QString& text) {
+    if (const Kind* kind = kindByCode(text.toUpper()))
+        return kind;
+    if (const Kind* kind = kindByTable(text))
+        return kind;
+    for (const Kind& kind : kinds())
+        if (kind.name == text)
+            return &kind;
+    return nullptr;
+}
+
+int library(QStringList args) {
+    QString connection, dir, error;
+    if (!ToolIo::takeConnection(args, connection, dir, error)) {
+        ToolIo::err(error);
+        return 2;
+    }
+    bool okNumber = true, okName = true, okFrom = true, okTo = true, okCsv = true;
+    const bool hasNumber = args.contains(u"--number"_s), hasName = args.contains(u"--name"_s);
+    const bool hasFrom = args.contains(u"--from"_s), hasTo = args.contains(u"--to"_s);
+    const QString number = ToolIo::takeOption(args, u"--number"_s, &okNumber);
+    const QString name = ToolIo::takeOption(args, u"--name"_s, &okName);
+    const QString from = ToolIo::takeOption(args, u"--from"_s, &okFrom);
+    const QString to = ToolIo::takeOption(args, u"--to"_s, &okTo);
+    const QString csv = ToolIo::takeOption(args, u"--csv"_s, &okCsv);
+    const int searches = int(hasNumber) + int(hasName) + int(hasFrom || hasTo);
+    if (!okNumber || !okName || !okFrom || !okTo || !okCsv || args.size() != 1 || searches > 1) {
+        ToolIo::err(Usage);
+        return 2;
+    }
+    const Kind* kind = findKind(args.first());
+    if (!kind) {
+        ToolIo::err(u"unknown invoice kind: %1"_s.arg(args.first()));
+        return 2;
+    }
+    LibrarySearch search;
+    if (hasNumber) {
+        search = LibrarySearch::number(number);
+    } else if (hasName) {
+        search = LibrarySearch::name(name);
+    } else if (hasFrom || hasTo) {
+        const QDate first = from.isEmpty() ? QDate() : ValueTypes::parseShortDate(from);
+        const QDate last = to.isEmpty() ? QDate() : ValueTypes::parseShortDate(to);
+        if ((!from.isEmpty() && !first.isValid()) || (!to.isEmpty() && !last.isValid())) {
+            ToolIo::err(
+                u"not a date (yyyy-MM-dd): %1"_s.arg(!from.isEmpty() && !first.isValid() ? from : to));
+            return 2;
+        }
+        search = LibrarySearch::dates(first, last);
+    }
+
+    TDataModule1 db;
+    if (!db.open(connection, dir, &error)) {
+        ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
+        return 1;
+    }
+    LibraryFigures figures;
+    try {
+        if (csv.isEmpty()) {
+            figures = Library::countFigures(db, *kind, search, 0);
+        } else {
+            // Written beside and renamed into place: a failed export leaves no half-written file.
+            QSaveFile file(csv);
+            if (!file.open(QIODevice::WriteOnly)) {
+                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, file.errorString()));
+                return 1;
+            }
+            if (!Library::writeCsv(file, db, *kind, search, figures, error)) {
+                file.cancelWriting();
+                ToolIo::err(error);
+                return 1;
+            }
+            if (!file.commit()) {
+                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, file.errorString()));
+                return 1;
+            }
+        }
+    } catch (const DbError& e) {
+        ToolIo::err(u"查询失败：%1"_s.arg(e.message()));
+        return 1;
+    }
+    ToolIo::out(u"发票份数\t"_s + Library::countText(figures));
+    ToolIo::out(u"总共金额\t"_s + Library::totalText(figures));
+    return 0;
+}
+
+const bool registered = registerToolCommand(
+    {u"library"_s,
+     u"library KIND [--number N|--name T|--from D --to D] [--csv FILE] [--db CONNECTION]   invoice count and total, rows as CSV"_s,
+     library});
+
+} // namespace
