@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 
+#include "data/ConfigFile.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -23,8 +24,9 @@ int initdb(QStringList args) {
     }
     if (adminName.isEmpty())
         adminName = u"admin"_s;
+    // Unless given, the first administrator's password is the one the login window starts with.
     if (password.isEmpty())
-        password = u"tibsolme"_s; // the login window's default password
+        password = ConfigFile::readSettings(dir).loginPassword;
     ConnectionSpec spec;
     QString error;
     if (!ConnectionSpec::parse(args.first(), spec, error)) {

@@ -23,4 +23,5 @@ inline const QString MakerLine = QStringLiteral(u"启明科技制作");
 // The navigation pane's start page is shipped with the program (resources/start.html).
 inline const QString StartPageUrl = QStringLiteral("qrc:/start/start.html");
 inline const QString PromptCaption = QStringLiteral(u"晨星提示");
+inline const QString ApplicationTitle = QStringLiteral(u"地税发票打印系统");
 } // namespace AppText

@@ -6,7 +6,10 @@ PromptAnswer QtPrompter::show(const QString& text, const QString& caption, unsig
                               const QString& details) {
     QMessageBox box(parent_);
     box.setWindowTitle(caption);
-    box.setText(text);
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"),
+                  QStringLiteral("\n")); // texts keep their Windows line breaks as data
+    box.setText(shown);
     if (!details.isEmpty())
         box.setDetailedText(details);
     switch (flags & 0xF0) {

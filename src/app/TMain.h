@@ -12,6 +12,7 @@ class QLabel;
 class QTimer;
 class QToolButton;
 class QTextBrowser;
+class QUrl;
 class TAbout;
 class TAdminMan;
 class TBackup;
@@ -33,6 +34,10 @@ public:
 
     // Runs the navigation command carried by an address (the text after its first "@").
     void navigate(const QString& address);
+    // A menu item by its name (N1 .. N37, F1, T1, S1, W1, H1 for the menus' own actions).
+    QAction* menuItem(const QString& name) const;
+    // True once InitialiseMainWindow has run (on the first showing).
+    bool isInitialised() const { return initialised_; }
 
     // Tool-bar buttons, left to right.
     QToolButton* SpeedButton10 = nullptr; // 用户
@@ -63,6 +68,8 @@ public slots:
     void SpeedButton19Click(); // 说明
     void SpeedButton12Click(); // 关于
     void SwitchKind(const QString& kindCode);
+    void MainBrowerBeforeNavigate2(const QUrl& address);
+    void ShowAbout(); // the shared About window, created on first use
 
     // Invoice entry (src/invoice/TMainEntry.cpp).
     void SpeedButton4Click(); // New
@@ -89,6 +96,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     AppState& state_;
@@ -96,4 +104,8 @@ private:
     Prompter& prompter_;
     InvoiceForm* form_ = nullptr;
     bool initialised_ = false;
+    bool terminating_ = false; // "TaxClose" answered Yes: close without the close question
+    void buildToolBar();
+    void buildMenu();
+    void buildStatusBar();
 };

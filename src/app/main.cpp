@@ -1,7 +1,5 @@
-#include <QApplication>
+#include "app/Startup.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral(u"地税发票打印系统"));
-    return 0;
+    return Startup::run(argc, argv);
 }

@@ -48,7 +48,11 @@ class TestStorageWindow : public QObject {
             form = main->form();
             main->show();
             main->activateWindow();
-            return QTest::qWaitForWindowActive(main.get());
+            if (!QTest::qWaitForWindowActive(main.get()) ||
+                !QTest::qWaitFor([&] { return main->isInitialised(); }))
+                return false;
+            prompter.prompts.clear(); // the start-up look-up of 100000001 in the empty database
+            return true;
         }
         void typeInvoice(const QString& number) {
             form->cxDateEdit1->setDateTime(QDateTime(QDate(2009, 11, 26), QTime(10, 0)));

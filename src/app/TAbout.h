@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+// The About window: a picture filling the window and, over it, the maker's lines in red.
+class TAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAbout(QWidget* parent = nullptr);
+    QLabel* Label1 = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

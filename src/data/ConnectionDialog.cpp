@@ -1,0 +1,141 @@
+#include "data/ConnectionDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "app/Prompter.h"
+#include "data/ConnectionString.h"
+#include "data/Database.h"
+
+using namespace Qt::StringLiterals;
+
+ConnectionDialog::ConnectionDialog(const QString& initial, const QString& appDir, Prompter& prompter,
+                                   QWidget* parent)
+    : QDialog(parent), appDir_(appDir), prompter_(prompter) {
+    setWindowTitle(u"数据库连接"_s);
+    auto* form = new QFormLayout;
+    providerBox = new QComboBox;
+    providerBox->addItem(u"SQLite（本机数据库文件）"_s, u"SQLite"_s);
+    providerBox->addItem(u"PostgreSQL（数据库服务器）"_s, u"PostgreSQL"_s);
+    form->addRow(u"数据库类型："_s, providerBox);
+
+    auto* fileRow = new QWidget;
+    auto* fileLayout = new QHBoxLayout(fileRow);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileEdit = new QLineEdit;
+    fileEdit->setPlaceholderText(u"data/BKdata.mdb"_s);
+    browseButton = new QToolButton;
+    browseButton->setText(u"..."_s);
+    fileLayout->addWidget(fileEdit);
+    fileLayout->addWidget(browseButton);
+    form->addRow(u"数据库文件："_s, fileRow);
+
+    hostEdit = new QLineEdit;
+    hostEdit->setPlaceholderText(u"127.0.0.1"_s);
+    form->addRow(u"服务器："_s, hostEdit);
+    portBox = new QSpinBox;
+    portBox->setRange(0, 65535);
+    portBox->setSpecialValueText(u"默认 (5432)"_s);
+    form->addRow(u"端口："_s, portBox);
+    databaseEdit = new QLineEdit;
+    form->addRow(u"数据库："_s, databaseEdit);
+    userEdit = new QLineEdit;
+    form->addRow(u"用户名："_s, userEdit);
+    passwordEdit = new QLineEdit;
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    form->addRow(u"密码："_s, passwordEdit);
+    sqliteRows_ = {fileRow};
+    serverRows_ = {hostEdit, portBox, databaseEdit, userEdit, passwordEdit};
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
+    testButton = buttons->addButton(u"测试连接"_s, QDialogButtonBox::ActionRole);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    ConnectionSpec spec;
+    spec.dataSource = u"data/BKdata.mdb"_s;
+    QString error;
+    if (!initial.trimmed().isEmpty())
+        ConnectionSpec::parse(initial, spec, error); // an unreadable string leaves the defaults
+    providerBox->setCurrentIndex(spec.provider == ConnectionSpec::Provider::SQLite ? 0 : 1);
+    if (spec.provider == ConnectionSpec::Provider::SQLite) {
+        fileEdit->setText(spec.dataSource);
+    } else {
+        hostEdit->setText(spec.dataSource);
+        portBox->setValue(spec.port);
+        databaseEdit->setText(spec.database);
+        userEdit->setText(spec.user);
+        passwordEdit->setText(spec.password);
+    }
+    providerChanged();
+
+    connect(providerBox, &QComboBox::currentIndexChanged, this, &ConnectionDialog::providerChanged);
+    connect(browseButton, &QToolButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(
+            this, u"选择数据库文件"_s, appDir_, u"数据库文件 (*.mdb *.db *.sqlite);;所有文件 (*)"_s);
+        if (file.isEmpty())
+            return;
+        // A file inside the program's directory is kept relative, so the folder can move as a whole.
+        const QString relative = QDir(appDir_).relativeFilePath(file);
+        fileEdit->setText(appDir_.isEmpty() || relative.startsWith(u".."_s) ? file : relative);
+    });
+    connect(testButton, &QPushButton::clicked, this, &ConnectionDialog::testConnection);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        ConnectionSpec checked;
+        QString error;
+        if (!ConnectionSpec::parse(connectionString(), checked, error)) {
+            prompter_.warn(error);
+            return;
+        }
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void ConnectionDialog::providerChanged() {
+    const bool sqlite = providerBox->currentIndex() == 0;
+    auto* form = qobject_cast<QFormLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout());
+    for (QWidget* w : sqliteRows_)
+        form->setRowVisible(w, sqlite);
+    for (QWidget* w : serverRows_)
+        form->setRowVisible(w, !sqlite);
+    adjustSize();
+}
+
+QString ConnectionDialog::connectionString() const {
+    ConnectionSpec spec;
+    if (providerBox->currentIndex() == 0) {
+        spec.provider = ConnectionSpec::Provider::SQLite;
+        spec.dataSource = fileEdit->text().trimmed();
+    } else {
+        spec.provider = ConnectionSpec::Provider::PostgreSQL;
+        spec.dataSource = hostEdit->text().trimmed();
+        spec.port = portBox->value();
+        spec.database = databaseEdit->text().trimmed();
+        spec.user = userEdit->text().trimmed();
+        spec.password = passwordEdit->text();
+    }
+    return spec.toString();
+}
+
+bool ConnectionDialog::testConnection() {
+    TDataModule1 probe;
+    QString error;
+    if (!probe.open(connectionString(), appDir_, &error)) {
+        prompter_.warn(u"连接数据库错误！  "_s, error);
+        return false;
+    }
+    prompter_.inform(u"连接成功！  "_s);
+    return true;
+}

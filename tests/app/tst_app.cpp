@@ -1,0 +1,387 @@
+// The main window shell: navigation commands and the start page, tool bar, menu and its shortcuts, status
+// bar, start-up initialisation and the two exit questions.
+#include <QAction>
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/Navigation.h"
+#include "app/NavigationPane.h"
+#include "app/TAbout.h"
+#include "app/TMain.h"
+#include "data/Database.h"
+#include "invoice/InvoiceForm.h"
+#include "support/RecordingPrompter.h"
+#include "support/TestDb.h"
+
+using namespace Qt::StringLiterals;
+using Navigation::Action;
+
+Q_DECLARE_METATYPE(Navigation::Action)
+
+namespace {
+
+// Closes the modal windows that the handlers of other areas may open, while context lives.
+void closeModals(QObject* context) {
+    auto* timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, context, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    timer->start(30);
+}
+
+struct MainFixture {
+    QTemporaryDir dir;
+    AppState state;
+    TDataModule1 data;
+    RecordingPrompter prompter;
+    std::unique_ptr<TMain> main;
+
+    bool make() {
+        QString error;
+        const QString connection = TestDb::fresh(u"sqlite"_s, dir.path(), error);
+        if (connection.isEmpty() || !data.open(connection, dir.path(), &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        state.AppDir = dir.path() + u'/';
+        state.ConnectionString = connection;
+        state.OperatorName = u"张三"_s;
+        main = std::make_unique<TMain>(state, data, prompter);
+        closeModals(main.get());
+        return true;
+    }
+    bool showAndInitialise() {
+        main->show();
+        if (!QTest::qWaitForWindowExposed(main.get()))
+            return false;
+        main->activateWindow();
+        // Initialising ends with the look-up of invoice 100000001, which an empty database does not hold.
+        return QTest::qWaitFor([&] { return main->isInitialised() && !prompter.prompts.isEmpty(); });
+    }
+};
+
+} // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+private slots:
+    void extractCommand_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("no @") << u"qrc:/start/start.html"_s << QString();
+        QTest::newRow("@ at the end") << u"http://host/page@"_s << QString();
+        QTest::newRow("word") << u"qrc:/start/start.html#@TaxClose"_s << u"TaxClose"_s;
+        QTest::newRow("first @ wins") << u"a@b@TaxClose"_s << u"b@TaxClose"_s;
+        QTest::newRow("only @") << u"@"_s << QString();
+    }
+    void extractCommand() {
+        QFETCH(QString, address);
+        QFETCH(QString, command);
+        QCOMPARE(Navigation::ExtractNavigationCommand(address), command);
+    }
+
+    void matchCommand_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("TaxClose") << u"TaxClose"_s << Action::Close << QString();
+        QTest::newRow("lower case") << u"taxclose"_s << Action::Close << QString();
+        QTest::newRow("upper case") << u"TAXCLOSE"_s << Action::Close << QString();
+        QTest::newRow("rental") << u"TaxZlyfp"_s << Action::SwitchKind << u"FP01"_s;
+        QTest::newRow("construction") << u"taxjzyfp"_s << Action::SwitchKind << u"FP02"_s;
+        QTest::newRow("real estate") << u"TaxGdzc"_s << Action::SwitchKind << u"FP03"_s;
+        QTest::newRow("service") << u"TAXFWHY"_s << Action::SwitchKind << u"FP04"_s;
+        QTest::newRow("intangible") << u"TaxWxzc"_s << Action::SwitchKind << u"FP05"_s;
+        QTest::newRow("operators") << u"UserManager"_s << Action::UserManager << QString();
+        QTest::newRow("library") << u"genmanager"_s << Action::GenManager << QString();
+        QTest::newRow("compact") << u"CompactDB"_s << Action::CompactDB << QString();
+        QTest::newRow("backup") << u"DataBackup"_s << Action::DataBackup << QString();
+        QTest::newRow("restore") << u"DataRestore"_s << Action::DataRestore << QString();
+        QTest::newRow("empty") << QString() << Action::None << QString();
+        QTest::newRow("unknown") << u"TaxOpen"_s << Action::None << QString();
+        QTest::newRow("second @ in front") << u"x@TaxClose"_s << Action::None << QString();
+        QTest::newRow("trailing blank") << u"TaxClose "_s << Action::None << QString();
+        // Only ASCII letters change case: the long s is no s although Unicode upper-cases it to S.
+        QTest::newRow("non-ASCII case") << u"taxcloſe"_s << Action::None << QString();
+        QTest::newRow("non-ASCII case 2")
+            << u"UserManager"_s.replace(u'a', u'ａ') << Action::None << QString();
+    }
+    void matchCommand() {
+        QFETCH(QString, command);
+        QFETCH(Action, action);
+        QFETCH(QString, kind);
+        const Navigation::Command found = Navigation::matchCommand(command);
+        QCOMPARE(found.action, action);
+        QCOMPARE(found.kindCode, kind);
+    }
+
+    // The shipped start page carries every command word after an "@".
+    void startPageLinks() {
+        QFile page(u":/start/start.html"_s);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QCOMPARE(QUrl(AppText::StartPageUrl).path(), u"/start/start.html"_s);
+        const QString html = QString::fromUtf8(page.readAll());
+        QStringList carried;
+        const QRegularExpression href(u"href=\"([^\"]*)\""_s);
+        for (auto it = href.globalMatch(html); it.hasNext();) {
+            const QString command = Navigation::ExtractNavigationCommand(it.next().captured(1));
+            QVERIFY2(Navigation::matchCommand(command).action != Action::None, qPrintable(command));
+            carried << command;
+        }
+        QStringList words = Navigation::commandWords();
+        QCOMPARE(words.size(), 11);
+        words.sort();
+        carried.sort();
+        QCOMPARE(carried, words);
+    }
+
+    void startPageDate_data() {
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<bool>("load");
+        QTest::newRow("the day itself") << u"2009-11-25"_s << false;
+        QTest::newRow("the day after") << u"2009-11-26"_s << true;
+        QTest::newRow("earlier") << u"2009-01-31"_s << false;
+        QTest::newRow("a later year") << u"2026-12-13"_s << true;
+        QTest::newRow("longer text beginning with it") << u"2009-11-25 "_s << true;
+        QTest::newRow("shorter prefix") << u"2009-11-2"_s << false;
+        QTest::newRow("begins with 3") << u"3/1/2001"_s << true;
+        QTest::newRow("begins with 1") << u"12/31/2030"_s << false;
+    }
+    void startPageDate() {
+        QFETCH(QString, today);
+        QFETCH(bool, load);
+        QCOMPARE(Navigation::shouldLoadStartPage(today), load);
+    }
+
+    void toolBar() {
+        MainFixture f;
+        QVERIFY(f.make());
+        auto* bar = f.main->findChild<QToolBar*>(u"ToolBar1"_s);
+        QVERIFY(bar);
+        QStringList captions;
+        int dividers = 0;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator()) {
+                ++dividers;
+                captions << u"|"_s;
+            } else if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+                captions << button->text();
+                QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            }
+        }
+        QCOMPARE(captions.join(u' '),
+                 u"用户 签到 | 发票库 | 新建 保存 修改 打印 | 数据库 | 说明 关于 | 退出"_s);
+        QCOMPARE(dividers, 5);
+        QVERIFY(!f.main->SpeedButton20->isEnabled());
+        QCOMPARE(f.main->windowTitle(), u"地方税务局发票管理系统免费版"_s);
+    }
+
+    void menu_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("shortcut"); // the working shortcut
+        QTest::newRow("N1") << u"N1"_s << u"用户管理"_s << true << u"Ctrl+N"_s;
+        QTest::newRow("N4") << u"N4"_s << u"新建发票"_s << false << QString();
+        QTest::newRow("N5") << u"N5"_s << u"保存发票"_s << false << u"Ctrl+S"_s;
+        QTest::newRow("N6") << u"N6"_s << u"修改发票"_s << false << QString();
+        QTest::newRow("N8") << u"N8"_s << u"打印发票"_s << false << u"Ctrl+P"_s;
+        QTest::newRow("N10") << u"N10"_s << u"退出软件(&X)"_s << true << QString();
+        QTest::newRow("N11") << u"N11"_s << u"租赁发票"_s << true << QString();
+        QTest::newRow("N3") << u"N3"_s << u"无形资产"_s << true << QString();
+        QTest::newRow("N15") << u"N15"_s << u"修改操作员密码"_s << true << QString();
+        QTest::newRow("N17") << u"N17"_s << u"用户信息(&A)"_s << false << QString();
+        QTest::newRow("N21") << u"N21"_s << u"系统日志(&R)"_s << false << QString();
+        QTest::newRow("N29") << u"N29"_s << u"排列图标(&A)"_s << false << QString();
+        QTest::newRow("N30") << u"N30"_s << u"帮助文件(&H)"_s << true << QString();
+        QTest::newRow("N33") << u"N33"_s << u"软件信息(&P)"_s << true << QString();
+        QTest::newRow("N32") << u"N32"_s << u"关于软件(&A)"_s << true << QString();
+    }
+    void menu() {
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        QFETCH(bool, enabled);
+        QFETCH(QString, shortcut);
+        MainFixture f;
+        QVERIFY(f.make());
+        QAction* action = f.main->menuItem(item);
+        QVERIFY(action);
+        QCOMPARE(action->text().section(u'\t', 0, 0), caption);
+        QCOMPARE(action->isEnabled(), enabled);
+        QCOMPARE(action->shortcut().toString(), shortcut);
+        QStringList menus;
+        for (QAction* m : f.main->menuBar()->actions())
+            menus << m->text();
+        QCOMPARE(menus, (QStringList{u"【文件】&F"_s, u"【发票】&T"_s, u"【系统】&S"_s, u"【窗口】&W"_s,
+                                     u"【帮助】&H"_s}));
+    }
+
+    // Ctrl+N reaches the first item that carries it, operator management; N4 only shows the keys.
+    void ctrlNOpensOperators() {
+        MainFixture f;
+        QVERIFY(f.make());
+        QVERIFY(f.showAndInitialise());
+        QAction* n1 = f.main->menuItem(u"N1"_s);
+        QAction* n4 = f.main->menuItem(u"N4"_s);
+        QVERIFY(n4->text().endsWith(u"\tCtrl+N"_s));
+        QSignalSpy operators(n1, &QAction::triggered);
+        QSignalSpy newInvoice(n4, &QAction::triggered);
+        QTest::keyClick(f.main.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(operators.size(), 1);
+        QCOMPARE(newInvoice.size(), 0);
+    }
+
+    void initialisation() {
+        MainFixture f;
+        QVERIFY(f.make());
+        f.state.CurrentKind = u"FP03"_s;
+        f.state.EditMode = 3;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        QVERIFY(f.showAndInitialise());
+        TMain& m = *f.main;
+        QCOMPARE(f.state.EditMode, 1);
+        QCOMPARE(f.state.CurrentKind, u"FP01"_s);
+        QVERIFY(f.state.StartTime >= before);
+        QCOMPARE(m.form()->cxDateEdit1->dateTime().date(), f.state.StartTime.date());
+        // The start-up look-up of 100000001 found nothing: told so, and the number box emptied for the next
+        // one.
+        QCOMPARE(f.prompter.texts(), QStringList{u"数据库中无此发票！  "_s});
+        QCOMPARE(m.form()->AdvEdit1->text(), QString());
+        QVERIFY(m.SpeedButton4->isEnabled() && m.SpeedButton6->isEnabled() && m.SpeedButton15->isEnabled());
+        QCOMPARE(m.statusPanels[3]->text(), u"张三"_s);
+        QCOMPARE(m.statusPanels[0]->text(), u"欢迎使用启明软件"_s);
+        QCOMPARE(m.statusPanels[2]->text(), u"操作员:"_s);
+        QCOMPARE(m.statusPanels[4]->text(), u"时间"_s);
+        QCOMPARE(m.statusPanels[4]->alignment(), Qt::AlignCenter);
+        // Today is later than the cut-off date, so the start page is shown.
+        QCOMPARE(m.MainBrower->source(), QUrl(AppText::StartPageUrl));
+        QVERIFY(m.MainBrower->toPlainText().contains(u"租赁发票"_s));
+        // Initialised once: showing again changes nothing.
+        f.state.CurrentKind = u"FP02"_s;
+        m.hide();
+        m.show();
+        QTest::qWait(20);
+        QCOMPARE(f.state.CurrentKind, u"FP02"_s);
+    }
+
+    void statusTime() {
+        MainFixture f;
+        QVERIFY(f.make());
+        QCOMPARE(f.main->statusPanels[5]->text(), QString()); // empty until the first tick
+        QVERIFY(f.main->Timer1->isActive());
+        QCOMPARE(f.main->Timer1->interval(), 1000);
+        f.main->Timer1Timer();
+        QVERIFY(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d$"_s)
+                    .match(f.main->statusPanels[5]->text())
+                    .hasMatch());
+    }
+
+    // A kind command from the pane does what the menu item does.
+    void kindCommands() {
+        MainFixture f;
+        QVERIFY(f.make());
+        f.main->navigate(u"qrc:/start/start.html#@taxwxzc"_s);
+        QCOMPARE(f.state.CurrentKind, u"FP05"_s);
+        f.main->menuItem(u"N12"_s)->trigger();
+        QCOMPARE(f.state.CurrentKind, u"FP02"_s);
+        f.main->navigate(u"x@y@TaxWxzc"_s); // not a command
+        QCOMPARE(f.state.CurrentKind, u"FP02"_s);
+        // Following a link of the pane runs its command; the pane still goes to the address.
+        const QUrl link(u"qrc:/start/start.html#@TaxGdzc"_s);
+        f.main->MainBrower->setSource(link);
+        QCOMPARE(f.state.CurrentKind, u"FP03"_s);
+        QCOMPARE(f.main->MainBrower->source(), link);
+        QVERIFY(f.prompter.prompts.isEmpty());
+
+        // A link followed with the keyboard runs its command once.
+        f.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+        QVERIFY(QTest::qWaitFor([&] { return f.main->isInitialised() && f.state.CurrentKind == u"FP01"_s; }));
+        f.state.CurrentKind = u"FP03"_s;
+        auto* pane = qobject_cast<NavigationPane*>(f.main->MainBrower);
+        QVERIFY(pane);
+        QSignalSpy navigations(pane, &NavigationPane::beforeNavigate);
+        pane->setFocus();
+        QTest::keyClick(pane, Qt::Key_Tab); // the first link: 租赁发票
+        QTest::keyClick(pane, Qt::Key_Return);
+        QCOMPARE(navigations.size(), 1);
+        QCOMPARE(navigations.at(0).at(0).toUrl().fragment(), u"@TaxZlyfp"_s);
+        QCOMPARE(f.state.CurrentKind, u"FP01"_s);
+    }
+
+    void closeQuestion_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void closeQuestion() {
+        QFETCH(bool, yes);
+        MainFixture f;
+        QVERIFY(f.make());
+        f.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+        f.prompter.prompts.clear();
+        f.prompter.answers = {yes ? PromptAnswer::Yes : PromptAnswer::No};
+        f.main->SpeedButton11->click();
+        QCOMPARE(f.prompter.prompts.size(), 1);
+        QCOMPARE(f.prompter.prompts[0].text, u"你是否真的要退出"_s);
+        QCOMPARE(f.prompter.prompts[0].caption, u"提示"_s);
+        QCOMPARE(f.prompter.prompts[0].flags, 0x40234u);
+        QCOMPARE(f.main->isVisible(), !yes);
+    }
+
+    // "TaxClose" asks under the usual caption and, on Yes, ends without the close question.
+    void taxCloseQuestion_data() { closeQuestion_data(); }
+    void taxCloseQuestion() {
+        QFETCH(bool, yes);
+        MainFixture f;
+        QVERIFY(f.make());
+        f.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+        f.prompter.prompts.clear();
+        f.prompter.answers = {yes ? PromptAnswer::Yes : PromptAnswer::No};
+        f.main->navigate(u"about:blank@TAXCLOSE"_s);
+        QCOMPARE(f.prompter.prompts.size(), 1);
+        QCOMPARE(f.prompter.prompts[0].text, u"你是否真的要退出"_s);
+        QCOMPARE(f.prompter.prompts[0].caption, u"晨星提示"_s);
+        QCOMPARE(f.prompter.prompts[0].flags, 0x40234u);
+        QCOMPARE(f.main->isVisible(), !yes);
+    }
+
+    void noteAndAbout() {
+        MainFixture f;
+        QVERIFY(f.make());
+        InvoiceGrid& grid = f.main->form()->grid();
+        grid.setRowCount(11);
+        grid.merge(2, 7, 11, 1); // the notice cell lies inside a merged area
+        grid.setText(2, 7, u"备注文字"_s);
+        f.main->SpeedButton19->click();
+        QCOMPARE(f.prompter.lastText(), u"备注文字"_s);
+        QCOMPARE(f.prompter.prompts.last().caption, u"地税发票打印系统"_s);
+        QCOMPARE(f.prompter.prompts.last().flags, 0u);
+
+        f.main->SpeedButton12->click(); // modal; closed by the fixture
+        QVERIFY(f.main->About);
+        QCOMPARE(f.main->About->windowTitle(), u"关于启明科技"_s);
+        QCOMPARE(f.main->About->size(), QSize(328, 251));
+        TAbout* first = f.main->About;
+        f.main->menuItem(u"N32"_s)->trigger(); // the shared one
+        QCOMPARE(f.main->About, first);
+    }
+};
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"

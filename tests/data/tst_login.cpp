@@ -1,0 +1,377 @@
+// Operator login: the check against Admin on both databases, and the login window with its connection
+// set-up row.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "admin/PasswordHash.h"
+#include "data/ConfigFile.h"
+#include "data/ConnectionDialog.h"
+#include "data/ConnectionString.h"
+#include "data/Database.h"
+#include "data/Login.h"
+#include "data/TLogin.h"
+#include "support/RecordingPrompter.h"
+#include "support/TestDb.h"
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Login::Outcome)
+
+namespace {
+
+// Operators beside the schema's administrator: names and passwords with quotes, blanks, a clear password
+// left by an older program, and administrator flags that are not exactly "是".
+void addOperators(TDataModule1& db) {
+    const auto add = [&](const QString& name, const QString& stored, const QString& admin) {
+        db.run(u"INSERT INTO Admin (用户名, 密码, 管理员) VALUES (?, ?, ?)"_s, {name, stored, admin});
+    };
+    add(u"o'brien"_s, PasswordHash::hash(u"pa'ss"_s), u"否"_s);
+    add(u"clerk"_s, PasswordHash::hash(u" pw "_s), QString());
+    add(u"legacy"_s, u"clear'pw"_s, u"是"_s);
+    add(u"almost"_s, PasswordHash::hash(u"x"_s), u"是 "_s);
+}
+
+// Closes the next modal window that opens (while context lives).
+void closeNextModal(QObject* context, QString* title = nullptr) {
+    QTimer::singleShot(50, context, [title] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (title)
+                *title = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+}
+
+struct LoginFixture {
+    QTemporaryDir dir;
+    AppState state;
+    TDataModule1 data;
+    RecordingPrompter prompter;
+    std::unique_ptr<TLogin> login;
+    int restarts = 0;
+
+    // A login window over a fresh database of provider (empty: no connection configured); shown, with its
+    // connection step done.
+    bool open(const QString& provider, const QString& connection = {}) {
+        state.AppDir = dir.path() + u'/';
+        state.ConnectionString = connection;
+        if (!provider.isEmpty()) {
+            QString error;
+            state.ConnectionString = TestDb::fresh(provider, dir.path(), error);
+            if (state.ConnectionString.isEmpty()) {
+                qWarning("%s", qPrintable(error));
+                return false;
+            }
+        }
+        login = std::make_unique<TLogin>(state, data, prompter);
+        login->restartProgram = [this] { ++restarts; };
+        login->show();
+        if (!QTest::qWaitForWindowExposed(login.get()))
+            return false;
+        login->activateWindow();
+        QTest::qWait(20); // the connection step runs right after the window is shown
+        return true;
+    }
+};
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void check_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<Login::Outcome>("outcome");
+        QTest::addColumn<bool>("admin");
+        using O = Login::Outcome;
+        for (const QString& p : TestDb::providers()) {
+            const auto row = [&](const char* label) -> QTestData& {
+                return QTest::newRow(qPrintable(p + u": "_s + QString::fromUtf8(label))) << p;
+            };
+            row("right") << TestDb::AdminName << TestDb::AdminPassword << O::Accepted << true;
+            row("wrong") << TestDb::AdminName << u"nope"_s << O::Refused << false;
+            row("blank") << TestDb::AdminName << u" \t "_s << O::BlankPassword << false;
+            row("empty") << TestDb::AdminName << QString() << O::BlankPassword << false;
+            row("unknown name") << u"nobody"_s << TestDb::AdminPassword << O::Refused << false;
+            row("quotes") << u"o'brien"_s << u"pa'ss"_s << O::Accepted << false;
+            row("sql in the name") << u"admin' --"_s << u"x"_s << O::Refused << false;
+            row("sql in both") << u"' OR '1'='1"_s << u"' OR '1'='1"_s << O::Refused << false;
+            row("sql in the password") << TestDb::AdminName << u"' OR '1'='1"_s << O::Refused << false;
+            row("blanks kept") << u"clerk"_s << u" pw "_s << O::Accepted << false;
+            row("blanks not trimmed") << u"clerk"_s << u"pw"_s << O::Refused << false;
+            row("flag not exactly 是") << u"almost"_s << u"x"_s << O::Accepted << false;
+            row("legacy clear password") << u"legacy"_s << u"clear'pw"_s << O::Accepted << true;
+            row("hash is no password") << u"o'brien"_s << u"scrypt$16384"_s << O::Refused << false;
+        }
+    }
+    void check() {
+        QFETCH(QString, provider);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(Login::Outcome, outcome);
+        QFETCH(bool, admin);
+        QTemporaryDir dir;
+        QString error;
+        const QString connection = TestDb::fresh(provider, dir.path(), error);
+        QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        TDataModule1 db;
+        QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
+        addOperators(db);
+        const Login::Result result = Login::check(db, name, password);
+        QCOMPARE(result.outcome, outcome);
+        QCOMPARE(result.isAdministrator, admin);
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM Admin"_s).toInt(), 5); // nothing was run as SQL
+    }
+
+    // A clear password logs in once and is replaced by its hash; the next login checks the hash.
+    void legacyPasswordRehashed_data() { addProviderRows(); }
+    void legacyPasswordRehashed() {
+        QFETCH(QString, provider);
+        QTemporaryDir dir;
+        QString error;
+        const QString connection = TestDb::fresh(provider, dir.path(), error);
+        QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        TDataModule1 db;
+        QVERIFY(db.open(connection, dir.path(), &error));
+        addOperators(db);
+        const auto stored = [&] {
+            return db.scalar(u"SELECT 密码 FROM Admin WHERE 用户名 = ?"_s, {u"legacy"_s}).toString();
+        };
+        QCOMPARE(Login::check(db, u"legacy"_s, u"wrong"_s).outcome, Login::Outcome::Refused);
+        QCOMPARE(stored(), u"clear'pw"_s);
+
+        Login::Result first = Login::check(db, u"legacy"_s, u"clear'pw"_s);
+        QCOMPARE(first.outcome, Login::Outcome::Accepted);
+        QVERIFY(first.rehashed);
+        QVERIFY(PasswordHash::isHashed(stored()));
+        QCOMPARE(PasswordHash::verify(u"clear'pw"_s, stored()), PasswordHash::Match::Yes);
+
+        Login::Result second = Login::check(db, u"legacy"_s, u"clear'pw"_s);
+        QCOMPARE(second.outcome, Login::Outcome::Accepted);
+        QVERIFY(!second.rehashed);
+        QVERIFY(second.isAdministrator);
+        // The stored hash itself is no password.
+        QCOMPARE(Login::check(db, u"legacy"_s, stored()).outcome, Login::Outcome::Refused);
+
+        // Where the hash cannot be stored, the login still stands and the reason is kept.
+        db.run(u"INSERT INTO Admin (用户名, 密码, 管理员) VALUES (?, ?, ?)"_s,
+               {u"narrow"_s, u"pw"_s, u"是"_s});
+        db.run(
+            provider == u"sqlite"_s
+                ? u"CREATE TRIGGER keep BEFORE UPDATE ON Admin BEGIN SELECT RAISE(ABORT, 'column too narrow'); END"_s
+                : u"ALTER TABLE Admin ADD CONSTRAINT narrow CHECK (用户名 <> 'narrow' OR length(密码) <= 20)"_s);
+        const Login::Result narrow = Login::check(db, u"narrow"_s, u"pw"_s);
+        QCOMPARE(narrow.outcome, Login::Outcome::Accepted);
+        QVERIFY(!narrow.rehashed);
+        QVERIFY(!narrow.rehashError.isEmpty());
+    }
+
+    void operatorList() {
+        LoginFixture f;
+        QVERIFY(f.open(u"sqlite"_s));
+        QVERIFY(f.prompter.prompts.isEmpty());
+        QCOMPARE(f.login->ComboBox1->count(), 1);
+        QCOMPARE(f.login->ComboBox1->itemText(0), TestDb::AdminName);
+        QCOMPARE(f.login->ComboBox1->currentText(), QString()); // nothing picked yet
+        QCOMPARE(f.login->DataPathEdt->text(), f.state.ConnectionString);
+        QVERIFY(!f.login->CheckBox1->isChecked());
+        QVERIFY(!f.login->DataPathEdt->isVisible());
+        QCOMPARE(f.login->Edit1->text(), u"tibsolme"_s); // the LoginPassword setting's default
+    }
+
+    void noConnectionConfigured() {
+        LoginFixture f;
+        QVERIFY(f.open(QString()));
+        QCOMPARE(f.prompter.texts(), QStringList{u"请选择配置数据库！  "_s});
+        QCOMPARE(f.prompter.prompts.first().flags, 0x40230u);
+        QCOMPARE(f.prompter.prompts.first().caption, u"晨星提示"_s);
+        QVERIFY(f.login->CheckBox1->isChecked());
+        QVERIFY(f.login->DataPathEdt->isVisible());
+        const int tall = f.login->height();
+        // Unticking hides the row again and keeps its text.
+        f.login->DataPathEdt->setText(u"Provider=SQLite;Data Source=x.mdb"_s);
+        f.login->CheckBox1->click();
+        QVERIFY(!f.login->DataPathEdt->isVisible());
+        QVERIFY(f.login->height() < tall);
+        QCOMPARE(f.login->DataPathEdt->text(), u"Provider=SQLite;Data Source=x.mdb"_s);
+        QCOMPARE(f.login->ComboBox1->count(), 0);
+        QCOMPARE(f.login->ComboBox1->currentText(), u"admin"_s); // the default name stays
+    }
+
+    void connectionFailures_data() {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("unknown provider")
+            << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"_s << u"Microsoft.Jet.OLEDB.4.0"_s;
+        QTest::newRow("missing sqlite file")
+            << u"Provider=SQLite;Data Source=data/BKdata.mdb"_s << u"BKdata.mdb"_s;
+        ConnectionSpec pg;
+        QString error;
+        ConnectionSpec::parse(qEnvironmentVariable("TAX_TEST_PG"), pg, error);
+        pg.password = u"refused-password"_s;
+        QTest::newRow("refused password") << pg.toString() << u"password"_s;
+        QTest::newRow("unreachable server")
+            << u"Provider=PostgreSQL;Data Source=127.0.0.1;Port=1;Initial Catalog=tax;User ID=tax"_s
+            << u"127.0.0.1"_s;
+    }
+    void connectionFailures() {
+        QFETCH(QString, connection);
+        QFETCH(QString, cause);
+        QVERIFY2(!qEnvironmentVariableIsEmpty("TAX_TEST_PG"), "TAX_TEST_PG is not set");
+        LoginFixture f;
+        QVERIFY(f.open(QString(), connection));
+        QCOMPARE(f.prompter.texts(), QStringList{u"连接数据库错误！  "_s});
+        QCOMPARE(f.prompter.prompts.first().flags, 0x40230u);
+        QVERIFY2(f.prompter.prompts.first().details.contains(cause),
+                 qPrintable(f.prompter.prompts.first().details));
+        QVERIFY(f.login->isVisible());
+        QCOMPARE(f.login->connectionText(), connection);
+        QCOMPARE(f.login->ComboBox1->count(), 0);
+        QVERIFY(!QFile::exists(f.dir.filePath(u"data/BKdata.mdb"_s))); // never made silently
+        // Logging in now reaches the error display with the cause; the window stays.
+        f.login->Edit1->setText(u"x"_s);
+        f.login->cxButton4->click();
+        QCOMPARE(f.prompter.prompts.size(), 2);
+        QCOMPARE(f.prompter.prompts.last().flags & 0xF0, 0x10u);
+        QVERIFY(f.login->isVisible());
+    }
+
+    void loginKeys() {
+        LoginFixture f;
+        QVERIFY(f.open(u"sqlite"_s));
+        TLogin& w = *f.login;
+        w.ComboBox1->setFocus();
+        w.ComboBox1->setEditText(TestDb::AdminName);
+        QTest::keyClick(w.ComboBox1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.Edit1);
+
+        // Blank: refused before any query.
+        w.Edit1->setText(u"   "_s);
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        QCOMPARE(f.prompter.lastText(), u"密码不能为空！  "_s);
+        QCOMPARE(QApplication::focusWidget(), w.Edit1);
+
+        w.Edit1->setText(u"wrong"_s);
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        QCOMPARE(f.prompter.lastText(), u"密码错误！  "_s);
+        QCOMPARE(f.prompter.prompts.last().flags, 0x40230u);
+        QCOMPARE(w.Edit1->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), w.Edit1);
+        QVERIFY(w.isVisible());
+
+        QTest::keyClicks(w.Edit1, TestDb::AdminPassword);
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.state.OperatorName, TestDb::AdminName);
+        QVERIFY(f.state.IsAdministrator);
+        QCOMPARE(f.prompter.prompts.size(), 2);
+    }
+
+    void exitEndsTheLogin() {
+        LoginFixture f;
+        QVERIFY(f.open(u"sqlite"_s));
+        QTest::keyClick(f.login.get(), Qt::Key_Escape);
+        QCOMPARE(f.login->result(), int(QDialog::Rejected));
+        QVERIFY(!f.login->isVisible());
+        QVERIFY(f.state.OperatorName.isEmpty());
+        QVERIFY(f.open(u"sqlite"_s));
+        f.login->cxButton5->click();
+        QCOMPARE(f.login->result(), int(QDialog::Rejected));
+    }
+
+    void saveAndRestart() {
+        LoginFixture f;
+        QVERIFY(f.open(QString()));
+        const QString text = u"Provider=SQLite;Data Source=data/新库.mdb"_s;
+        f.login->DataPathEdt->setText(text);
+        f.login->cxButton1->click();
+        QCOMPARE(f.prompter.lastText(), u"配置成功！\r\n\r\n现在重启程序！"_s);
+        QCOMPARE(f.prompter.prompts.last().flags, 0x40230u);
+        QCOMPARE(f.restarts, 1);
+        QCOMPARE(f.login->result(), int(QDialog::Rejected)); // this instance ends; the new one logs in
+        QString stored, error;
+        QVERIFY(ConfigFile::readConnectionString(f.state.AppDir, stored, error));
+        QCOMPARE(stored, text);
+        QVERIFY(f.state.ConnectionString.isEmpty()); // never switched over in place
+    }
+
+    // The set-up row never shows the database password; saving writes the real one.
+    void passwordHidden() {
+        LoginFixture f;
+        const QString connection =
+            u"Provider=PostgreSQL;Data Source=127.0.0.1;Port=1;Initial Catalog=tax;User ID=tax;Password=s3cret"_s;
+        QVERIFY(f.open(QString(), connection));
+        QCOMPARE(f.prompter.lastText(), u"连接数据库错误！  "_s);
+        QVERIFY(!f.login->DataPathEdt->text().contains(u"s3cret"_s));
+        QVERIFY(f.login->DataPathEdt->text().contains(u"Password=******"_s));
+        QCOMPARE(f.login->connectionText(), connection);
+        // Another host typed over the shown text keeps the hidden password.
+        f.login->DataPathEdt->setText(f.login->DataPathEdt->text().replace(u"127.0.0.1"_s, u"db.local"_s));
+        f.login->cxButton1->click();
+        QCOMPARE(f.restarts, 1);
+        QString stored, error;
+        QVERIFY(ConfigFile::readConnectionString(f.state.AppDir, stored, error));
+        QCOMPARE(stored, QString(connection).replace(u"127.0.0.1"_s, u"db.local"_s));
+    }
+
+    void saveFails() {
+        LoginFixture f;
+        QVERIFY(f.open(QString()));
+        f.state.AppDir = u"/proc/"_s; // no file can be made there, not even by root
+        f.login->DataPathEdt->setText(u"Provider=SQLite;Data Source=x.mdb"_s);
+        f.login->cxButton1->click();
+        QCOMPARE(f.prompter.lastText(), u"配置失败！   "_s);
+        QCOMPARE(f.prompter.prompts.last().flags, 0x40210u);
+        QCOMPARE(f.restarts, 0);
+        QVERIFY(f.login->isVisible());
+    }
+
+    void saveEmptyOpensTheDialog() {
+        LoginFixture f;
+        QVERIFY(f.open(QString()));
+        QString title;
+        closeNextModal(f.login.get(), &title);
+        f.login->cxButton1->click();
+        QCOMPARE(title, u"数据库连接"_s);
+        QCOMPARE(f.login->DataPathEdt->text(), QString()); // cancelled: unchanged
+        QVERIFY(!QFile::exists(ConfigFile::filePath(f.state.AppDir)));
+        QCOMPARE(f.restarts, 0);
+    }
+
+    void connectionDialog() {
+        QTemporaryDir dir;
+        RecordingPrompter prompter;
+        const QString pg =
+            u"Provider=PostgreSQL;Data Source=db.local;Port=5433;Initial Catalog=tax;User ID=u;Password=\"p;w\""_s;
+        ConnectionDialog edit(pg, dir.path(), prompter);
+        QCOMPARE(edit.providerBox->currentIndex(), 1);
+        QCOMPARE(edit.hostEdit->text(), u"db.local"_s);
+        QCOMPARE(edit.portBox->value(), 5433);
+        QCOMPARE(edit.passwordEdit->text(), u"p;w"_s);
+        QCOMPARE(edit.connectionString(), pg); // the whole string, password included
+
+        ConnectionDialog sqlite(QString(), dir.path(), prompter);
+        QCOMPARE(sqlite.connectionString(), u"Provider=SQLite;Data Source=data/BKdata.mdb"_s);
+        QVERIFY(!sqlite.testConnection());
+        QCOMPARE(prompter.lastText(), u"连接数据库错误！  "_s);
+        QVERIFY(prompter.prompts.last().details.contains(u"BKdata.mdb"_s));
+        QString error;
+        const QString file = TestDb::fresh(u"sqlite"_s, dir.path(), error);
+        ConnectionDialog working(file, dir.path(), prompter);
+        QVERIFY(working.testConnection());
+        QCOMPARE(prompter.lastText(), u"连接成功！  "_s);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
