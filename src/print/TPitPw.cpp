@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AppState.h"
 #include "app/Prompter.h"
 #include "print/PageCanvas.h"
 #include "print/PagePrinting.h"
@@ -31,8 +32,6 @@ constexpr int ClientWidth = 688;
 constexpr int ToolBarHeight = 25;
 constexpr int ScrollBoxHeight = 390;
 constexpr int StatusBarHeight = 19;
-
-const QString AppTitle = u"地税发票打印系统"_s;
 
 // A small glyph for the buttons the style has no picture for: a sign drawn in a rounded square.
 QIcon glyph(const QString& sign) {
@@ -236,7 +235,7 @@ void TPitPw::SaveAs1Click() {
 
 void TPitPw::PrintPage() {
     if (!hasPrinter()) {
-        prompter_.show(u"请首先安装打印机"_s, AppTitle, MsgFlags::Ok);
+        prompter_.show(u"请首先安装打印机"_s, AppText::ApplicationTitle, MsgFlags::Ok);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
