@@ -1,0 +1,17 @@
+#include "print/PageFonts.h"
+
+#include <QFont>
+
+using namespace Qt::StringLiterals;
+
+QStringList pageFontSubstitutes() {
+    // Song/Ming faces with full-width characters of equal width; fonts-arphic-uming first.
+    return {u"AR PL UMing CN"_s,      u"AR PL UMing TW"_s,      u"AR PL SungtiL GB"_s, u"Noto Serif CJK SC"_s,
+            u"Source Han Serif SC"_s, u"Source Han Serif CN"_s, u"WenQuanYi Zen Hei"_s};
+}
+
+void installPageFonts() {
+    const QStringList substitutes = pageFontSubstitutes();
+    for (const QString& name : {u"宋体"_s, u"SimSun"_s, u"新宋体"_s, u"NSimSun"_s})
+        QFont::insertSubstitutions(name, substitutes);
+}

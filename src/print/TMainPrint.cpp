@@ -1,0 +1,29 @@
+#include <QLabel>
+
+#include "app/Prompter.h"
+#include "app/TMain.h"
+#include "invoice/InvoiceForm.h"
+#include "print/InvoicePage.h"
+#include "print/TPitPw.h"
+
+// Print: draws the invoice on screen, as it stands, into a new preview window and shows it modally. The page
+// is drawn before the window exists, so an amount that is not a number stops the command with a message and
+// leaves no window behind.
+void TMain::SpeedButton6Click() {
+    const Kind* kind = kindByCode(state().CurrentKind);
+    if (!kind)
+        return;
+    const InvoiceGrid& grid = form()->grid();
+    const PageTexts texts{form()->Label10->text(), creditLineOf(grid)};
+    QImage page = blankPageImage();
+    try {
+        ImagePageCanvas canvas(page);
+        drawInvoicePage(canvas, *kind, form()->header(), grid, texts);
+    } catch (const PageAmountError& error) {
+        prompter().warn(error.message());
+        return;
+    }
+    auto* preview = new TPitPw(prompter(), this);
+    preview->setPage(page);
+    preview->exec();
+}

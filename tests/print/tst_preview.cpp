@@ -1,0 +1,419 @@
+// The preview window, printing and saving from it, and the main window's print command.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+#include "PrintSamples.h"
+#include "app/AppState.h"
+#include "app/TMain.h"
+#include "data/Database.h"
+#include "invoice/InvoiceForm.h"
+#include "print/InvoicePage.h"
+#include "print/PageFonts.h"
+#include "print/TPitPw.h"
+#include "support/RecordingPrompter.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QImage samplePage(InvoiceKind kind) {
+    const InvoiceGrid grid = PrintSamples::grid(kind);
+    QImage page = blankPageImage();
+    ImagePageCanvas canvas(page);
+    drawInvoicePage(canvas, kindOf(kind), PrintSamples::header(kind), grid, PrintSamples::texts(grid));
+    return page;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int pdfPageCount(const QByteArray& pdf) {
+    static const QRegularExpression page(u"/Type\\s*/Page(?![a-zA-Z])"_s);
+    return static_cast<int>(QString::fromLatin1(pdf).count(page));
+}
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Runs act while the next modal window is open: act receives it; the modal window must be closed by act.
+void whenModalOpens(const std::function<void(QWidget*)>& act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start();
+}
+
+int previewWindows() {
+    int count = 0;
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<TPitPw*>(w))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { installPageFonts(); }
+    void cleanup() { flushDeletes(); }
+
+    void windowShowsThePageAtNaturalSize() {
+        RecordingPrompter prompter;
+        QPointer<TPitPw> w = new TPitPw(prompter);
+        QCOMPARE(w->windowTitle(), u"打印预览"_s);
+        QCOMPARE(w->page().size(), QSize(684, 386));
+        QCOMPARE(w->page().pixelColor(10, 10), QColor(Qt::white));
+        w->setPage(samplePage(InvoiceKind::Rental));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->width(), 688);
+        QCOMPARE(w->ScrollBox1->size(), QSize(688, 390));
+        QCOMPARE(w->ScrollBox1->viewport()->size(), QSize(684, 386));
+        QCOMPARE(w->Image1->size(), QSize(684, 386));
+        QCOMPARE(w->Image1->pos(), QPoint(0, 0));
+        QVERIFY(!w->ScrollBox1->horizontalScrollBar()->isVisible());
+        QVERIFY(!w->ScrollBox1->verticalScrollBar()->isVisible());
+        QCOMPARE(w->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                 samplePage(InvoiceKind::Rental).convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(w->ToolBar1->height(), 25);
+        QCOMPARE(w->sbarMain->height(), 19);
+        QCOMPARE(w->minimumSize(), w->maximumSize()); // not resizable
+        w->close();
+        flushDeletes();
+        QVERIFY(w.isNull());
+    }
+
+    void controls() {
+        RecordingPrompter prompter;
+        TPitPw* w = new TPitPw(prompter);
+        struct Button {
+            QToolButton* button;
+            QString caption;
+            QString hint;
+            bool enabled;
+        };
+        for (const Button& b : {Button{w->ToolButton1, u"打开"_s, u"打开"_s, false},
+                                Button{w->ToolButton2, u"保存为..."_s, u"保存为..."_s, true},
+                                Button{w->ToolButton3, u"打印"_s, u"打印报表"_s, true},
+                                Button{w->ToolButton5, u"第一页"_s, u"第一页"_s, false},
+                                Button{w->ToolButton6, u"上一页"_s, u"上一页"_s, false},
+                                Button{w->ToolButton7, u"下一页"_s, u"下一页"_s, false},
+                                Button{w->ToolButton8, u"最后一页"_s, u"最后一页"_s, false},
+                                Button{w->ToolButton11, u"缩小"_s, u"缩小"_s, false},
+                                Button{w->ToolButton12, u"放大"_s, u"放大"_s, false},
+                                Button{w->ToolButton13, u"适应到宽度"_s, u"适应到宽度"_s, false},
+                                Button{w->ToolButton14, u"适应到页面"_s, u"适应到页面"_s, false},
+                                Button{w->ToolButton15, u"退出"_s, u"退出"_s, true}}) {
+            QCOMPARE(b.button->text(), b.caption);
+            QCOMPARE(b.button->toolTip(), b.hint);
+            QCOMPARE(b.button->isEnabled(), b.enabled);
+        }
+        QCOMPARE(w->Panel1->text(), u"页面"_s);
+        QVERIFY(w->PageEdit->isEnabled());
+        QVERIFY(w->PageEdit->text().isEmpty());
+        QCOMPARE(w->PageEdit->width(), 49);
+        QCOMPARE(w->PageLabel->text(), u"of 3000"_s);
+        QCOMPARE(w->Panel3->text(), u"缩放"_s);
+        QCOMPARE(w->ZoomEdit->text(), u"100.0"_s);
+        QVERIFY(!w->ZoomEdit->isEnabled());
+        QCOMPARE(w->Panel2->text(), u"%"_s);
+
+        struct Item {
+            QAction* action;
+            QString caption;
+            bool enabled;
+            QKeySequence shortcut;
+        };
+        const auto ctrl = [](int key) { return QKeySequence(Qt::CTRL | Qt::Key(key)); };
+        for (const Item& i :
+             {Item{w->Open1, u"打开"_s, false, ctrl(Qt::Key_O)},
+              Item{w->SaveAs1, u"保存为"_s, true, ctrl(Qt::Key_S)},
+              Item{w->Print1, u"打印"_s, true, ctrl(Qt::Key_P)}, Item{w->Exit1, u"退出"_s, true, {}},
+              Item{w->First1, u"第一页"_s, true, ctrl(Qt::Key_Home)},
+              Item{w->Previous1, u"上一页"_s, true, ctrl(Qt::Key_PageUp)},
+              Item{w->Next1, u"下一页"_s, true, ctrl(Qt::Key_PageDown)},
+              Item{w->Last1, u"最后一页"_s, true, ctrl(Qt::Key_End)},
+              Item{w->GotoPage1, u"转到页面"_s, true, ctrl(Qt::Key_G)}, Item{w->In1, u"缩小"_s, true, {}},
+              Item{w->Out1, u"放大"_s, true, {}}, Item{w->Page2, u"适应到页面"_s, true, ctrl(Qt::Key_F)},
+              Item{w->PageWidth1, u"适应到宽度"_s, true, ctrl(Qt::Key_W)}, Item{w->In2, u"缩小"_s, true, {}},
+              Item{w->Out2, u"放大"_s, true, {}}}) {
+            QCOMPARE(i.action->text(), i.caption);
+            QCOMPARE(i.action->isEnabled(), i.enabled);
+            QCOMPARE(i.action->shortcut(), i.shortcut);
+        }
+        QCOMPARE(w->File1->title(), u"文件"_s);
+        QCOMPARE(w->Page1->title(), u"页面"_s);
+        QCOMPARE(w->Zoom1->title(), u"缩放"_s);
+        QCOMPARE(w->PopupMenu1->actions().size(), 2);
+        QCOMPARE(w->ScrollBox1->contextMenuPolicy(), Qt::CustomContextMenu);
+        delete w;
+    }
+
+    void saveDialogSettings() {
+        RecordingPrompter prompter;
+        TPitPw* w = new TPitPw(prompter);
+        QFileDialog* dialog = w->makeSaveDialog();
+        QCOMPARE(dialog->windowTitle(), u"Save File"_s);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->nameFilters(),
+                 (QStringList{u"Picture(Jpg,Bmp) (*.jpg *.bmp)"_s, u"All Files (*)"_s}));
+        QCOMPARE(dialog->defaultSuffix(), u"ndr"_s);
+        QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite)); // asks before overwriting
+        delete w;
+    }
+
+    // Ctrl+S saves as the button does; Ctrl+P does nothing.
+    void shortcuts() {
+        QTemporaryDir dir;
+        RecordingPrompter prompter;
+        QPointer<TPitPw> w = new TPitPw(prompter);
+        w->setPage(samplePage(InvoiceKind::ServiceTrade));
+        int asked = 0;
+        int printing = 0;
+        const QString path = dir.filePath(u"invoice.ndr"_s);
+        w->chooseSaveFile = [&] {
+            ++asked;
+            return path;
+        };
+        w->hasPrinter = [&] {
+            ++printing;
+            return true;
+        };
+        w->choosePrinter = [&](QPrinter&) {
+            ++printing;
+            return false;
+        };
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(asked, 1);
+        QCOMPARE(readAll(path).left(2), QByteArray("BM"));
+        QCOMPARE(QImage(path, "BMP").size(), QSize(684, 386));
+        QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(printing, 0);
+        w->SaveAs1->trigger();
+        QCOMPARE(asked, 2);
+        QVERIFY(prompter.prompts.isEmpty());
+        w->close();
+    }
+
+    void saveCancelledOrFailing() {
+        QTemporaryDir dir;
+        RecordingPrompter prompter;
+        QPointer<TPitPw> w = new TPitPw(prompter);
+        w->chooseSaveFile = [] { return QString(); };
+        w->ToolButton2->click();
+        QVERIFY(prompter.prompts.isEmpty());
+        QVERIFY(QDir(dir.path()).isEmpty());
+
+        const QString bad = dir.filePath(u"no/such/dir/page.png"_s);
+        w->chooseSaveFile = [&] { return bad; };
+        w->ToolButton2->click();
+        QCOMPARE(prompter.prompts.size(), 1);
+        QVERIFY(prompter.lastText().contains(bad));
+        QCOMPARE(prompter.prompts[0].flags, MsgFlags::Error);
+        QVERIFY(!w.isNull()); // the window stays open
+        delete w;
+    }
+
+    void noPrinterMessage() {
+        RecordingPrompter prompter;
+        TPitPw* w = new TPitPw(prompter);
+        bool dialogShown = false;
+        w->hasPrinter = [] { return false; };
+        w->choosePrinter = [&](QPrinter&) {
+            dialogShown = true;
+            return true;
+        };
+        w->ToolButton3->click();
+        QCOMPARE(prompter.prompts.size(), 1);
+        QCOMPARE(prompter.prompts[0].text, u"请首先安装打印机"_s);
+        QCOMPARE(prompter.prompts[0].caption, u"地税发票打印系统"_s);
+        QCOMPARE(prompter.prompts[0].flags, MsgFlags::Ok); // OK only, no icon
+        QVERIFY(!dialogShown);
+        delete w;
+    }
+
+    // One page per press, with the page on it, also on a printer coarser than the screen.
+    void printsOnePageToPdf_data() {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("600 dpi") << 600 << true;
+        QTest::newRow("72 dpi: coarser than the screen") << 72 << true;
+        QTest::newRow("dialog cancelled") << 600 << false;
+    }
+    void printsOnePageToPdf() {
+        QFETCH(int, resolution);
+        QFETCH(bool, accept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"printed.pdf"_s);
+        RecordingPrompter prompter;
+        TPitPw* w = new TPitPw(prompter);
+        w->setPage(samplePage(InvoiceKind::Construction));
+        w->hasPrinter = [] { return true; };
+        w->choosePrinter = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setResolution(resolution);
+            return accept;
+        };
+        w->ToolButton3->click();
+        QVERIFY(prompter.prompts.isEmpty());
+        if (!accept) {
+            QVERIFY(!QFile::exists(path));
+        } else {
+            const QByteArray pdf = readAll(path);
+            QCOMPARE(pdfPageCount(pdf), 1);
+            QVERIFY(pdf.contains("/Subtype /Image")); // the page is on it, not an empty page
+        }
+        delete w;
+    }
+
+    void everyWayOfClosingFreesTheWindow_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("exit button") << 0;
+        QTest::newRow("exit menu item") << 1;
+        QTest::newRow("close box") << 2;
+        QTest::newRow("escape") << 3;
+    }
+    void everyWayOfClosingFreesTheWindow() {
+        QFETCH(int, way);
+        RecordingPrompter prompter;
+        QPointer<TPitPw> w = new TPitPw(prompter);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        switch (way) {
+        case 0:
+            w->ToolButton15->click();
+            break;
+        case 1:
+            w->Exit1->trigger();
+            break;
+        case 2:
+            w->close();
+            break;
+        case 3:
+            QTest::keyClick(w, Qt::Key_Escape);
+            break;
+        }
+        flushDeletes();
+        QVERIFY(w.isNull());
+    }
+
+    // The main window's print command: a new modal preview with the page of the invoice on screen.
+    void printCommandShowsPreview() {
+        TDataModule1 data;
+        AppState state;
+        RecordingPrompter prompter;
+        TMain main(state, data, prompter);
+        main.SwitchKind(u"FP02"_s); // New: the grid laid out for the kind
+        PrintSamples::fill(InvoiceKind::Construction, main.form()->grid());
+        main.form()->gridChanged();
+        main.form()->AdvEdit3->setText(u"04120087"_s);
+        main.form()->Label10->setText(PrintSamples::notice());
+
+        QImage shown;
+        QPointer<QWidget> preview;
+        whenModalOpens([&](QWidget* modal) {
+            preview = modal;
+            if (auto* w = qobject_cast<TPitPw*>(modal)) {
+                shown = w->page();
+                QVERIFY(w->isModal());
+                QCOMPARE(w->parentWidget(), &main);
+            }
+            modal->close();
+        });
+        main.SpeedButton6->click();
+        flushDeletes();
+        QVERIFY(!shown.isNull());
+        QVERIFY(preview.isNull()); // freed on closing
+
+        InvoiceHeader header = main.form()->header();
+        QCOMPARE(header.number, u"04120087"_s);
+        QImage expected = blankPageImage();
+        {
+            ImagePageCanvas canvas(expected);
+            const InvoiceGrid& grid = main.form()->grid();
+            drawInvoicePage(canvas, kindOf(InvoiceKind::Construction), header, grid,
+                            PageTexts{PrintSamples::notice(), creditLineOf(grid)});
+        }
+        QCOMPARE(shown, expected);
+        QVERIFY(prompter.prompts.isEmpty());
+    }
+
+    void printCommandDoesNothingForUnknownKind() {
+        TDataModule1 data;
+        AppState state;
+        RecordingPrompter prompter;
+        TMain main(state, data, prompter);
+        state.CurrentKind = u"FP06"_s;
+        bool opened = false;
+        whenModalOpens([&](QWidget* modal) {
+            opened = true;
+            modal->close();
+        });
+        main.SpeedButton6->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!opened);
+        QCOMPARE(previewWindows(), 0);
+        QVERIFY(prompter.prompts.isEmpty());
+    }
+
+    void printCommandRefusesBadAmount() {
+        TDataModule1 data;
+        AppState state;
+        RecordingPrompter prompter;
+        TMain main(state, data, prompter);
+        main.SwitchKind(u"FP01"_s);
+        PrintSamples::fill(InvoiceKind::Rental, main.form()->grid());
+        main.form()->grid().setText(9, 4, u"12,5元"_s);
+        main.form()->gridChanged();
+        bool opened = false;
+        whenModalOpens([&](QWidget* modal) {
+            opened = modal->inherits("TPitPw");
+            modal->close();
+        });
+        main.SpeedButton6->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!opened);
+        flushDeletes();
+        QCOMPARE(previewWindows(), 0); // no hidden window left behind
+        QCOMPARE(prompter.prompts.size(), 1);
+        QVERIFY(prompter.lastText().contains(u"12,5元"_s));
+        QCOMPARE(prompter.prompts[0].flags, MsgFlags::Warning);
+    }
+};
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"

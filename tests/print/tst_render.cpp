@@ -1,0 +1,110 @@
+// taxinvoice-tool render: the stored invoice's page drawn with the same routines as the print command.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "PrintSamples.h"
+#include "data/Database.h"
+#include "invoice/Layouts.h"
+#include "print/InvoicePage.h"
+#include "print/PageCanvas.h"
+#include "print/PageFonts.h"
+#include "storage/InvoiceStore.h"
+#include "support/TestDb.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run tool(const QStringList& args) {
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s, args);
+    process.waitForFinished(60000);
+    return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+               QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestRender : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { installPageFonts(); }
+
+    void rendersTheStoredInvoice_data() { addProviderRows(); }
+    void rendersTheStoredInvoice() {
+        QFETCH(QString, provider);
+        QTemporaryDir dir;
+        QString error;
+        const QString connection = TestDb::fresh(provider, dir.path(), error);
+        QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        TDataModule1 db;
+        QVERIFY2(db.open(connection, dir.path() + u'/', &error), qPrintable(error));
+
+        const Kind& kind = kindOf(InvoiceKind::ServiceTrade);
+        InvoiceGrid grid;
+        Layouts::apply(kind.id, grid);
+        PrintSamples::fill(kind.id, grid);
+        const InvoiceHeader header = PrintSamples::header(kind.id);
+        QVERIFY(InvoiceStore::SaveInvoice(db, kind, header, grid).stored());
+
+        // What the print command would draw for the invoice as it is loaded back.
+        InvoiceHeader loadedHeader;
+        InvoiceGrid loaded;
+        Layouts::apply(kind.id, loaded);
+        QVERIFY(InvoiceStore::LoadInvoice(db, kind, header.number, loadedHeader, loaded));
+        QImage expected = blankPageImage();
+        {
+            ImagePageCanvas canvas(expected);
+            drawInvoicePage(canvas, kind, loadedHeader, loaded,
+                            PageTexts{Layouts::NoticeText, creditLineOf(loaded)});
+        }
+
+        const QString png = dir.filePath(u"page.png"_s);
+        Run run =
+            tool({u"render"_s, kind.code, header.number, png, u"--db"_s, connection, u"--dir"_s, dir.path()});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), expected);
+
+        const QString pdf = dir.filePath(u"page.pdf"_s);
+        run =
+            tool({u"render"_s, kind.code, header.number, pdf, u"--db"_s, connection, u"--dir"_s, dir.path()});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        static const QRegularExpression page(u"/Type\\s*/Page(?![a-zA-Z])"_s);
+        QCOMPARE(QString::fromLatin1(file.readAll()).count(page), 1);
+
+        const QString bmp = dir.filePath(u"page.bmp"_s);
+        run =
+            tool({u"render"_s, kind.code, header.number, bmp, u"--db"_s, connection, u"--dir"_s, dir.path()});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(QImage(bmp, "BMP").convertToFormat(QImage::Format_RGB32), expected);
+
+        // Failures: one clear line and a non-zero exit, no file.
+        const QString missing = dir.filePath(u"missing.png"_s);
+        run = tool(
+            {u"render"_s, kind.code, u"99999999"_s, missing, u"--db"_s, connection, u"--dir"_s, dir.path()});
+        QCOMPARE(run.code, 1);
+        QVERIFY(run.err.contains(u"99999999"_s));
+        QVERIFY(!QFile::exists(missing));
+        run = tool(
+            {u"render"_s, u"FP09"_s, header.number, missing, u"--db"_s, connection, u"--dir"_s, dir.path()});
+        QCOMPARE(run.code, 2);
+        run = tool({u"render"_s, kind.code, header.number, dir.filePath(u"page.txt"_s), u"--db"_s, connection,
+                    u"--dir"_s, dir.path()});
+        QCOMPARE(run.code, 2);
+    }
+};
+
+QTEST_MAIN(TestRender)
+#include "tst_render.moc"
