@@ -8,6 +8,7 @@
 #include "app/TMain.h"
 #include "data/Database.h"
 #include "data/TLogin.h"
+#include "print/PageFonts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,17 +41,10 @@ private:
 
 namespace Startup {
 
-void installSongFonts() {
-    const QStringList songStyle{u"AR PL UMing CN"_s, u"AR PL UMing TW"_s, u"Noto Serif CJK SC"_s,
-                                u"Noto Sans CJK SC"_s, u"WenQuanYi Zen Hei"_s};
-    QFont::insertSubstitutions(u"宋体"_s, songStyle);
-    QFont::insertSubstitutions(u"SimSun"_s, songStyle);
-}
-
 int run(int& argc, char** argv, const std::function<void(TLogin&)>& loginShown) {
     ProgramApplication app(argc, argv);
     QApplication::setApplicationName(AppText::ApplicationTitle);
-    installSongFonts();
+    installPageFonts();
 
     AppState state;
     TDataModule1 data;

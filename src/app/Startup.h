@@ -6,9 +6,6 @@ class TLogin;
 
 namespace Startup {
 
-// Maps the page font names "宋体" and "SimSun" onto the Song-style CJK fonts found here, best first.
-void installSongFonts();
-
 // The program: application object, main window and data module, the settings, the login, then the message
 // loop. Returns the process's exit code. loginShown, when given, runs once the login window stands on screen
 // with its connection step done (a start-up measurement uses it; the program passes nothing).

@@ -1,0 +1,74 @@
+// Renders the login window (on a fresh embedded database, its set-up row open) and the About window.
+// Usage: shots_app OUTDIR (run on the offscreen platform by scripts/screenshots).
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "app/AppState.h"
+#include "app/Prompter.h"
+#include "app/TAbout.h"
+#include "data/ConnectionString.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "data/TLogin.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class SilentPrompter : public Prompter {
+public:
+    PromptAnswer show(const QString& text, const QString&, unsigned, const QString&) override {
+        qWarning("prompt: %s", qUtf8Printable(text));
+        return PromptAnswer::Ok;
+    }
+};
+
+void settle() {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool grab(QWidget& window, const QString& file) {
+    window.show();
+    settle();
+    return window.grab().save(file);
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        qWarning("usage: shots_app OUTDIR");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QTemporaryDir dir;
+    QString error;
+    const QString file = QDir(dir.path()).filePath(u"data/BKdata.mdb"_s);
+    if (!Schema::createSQLiteFile(file, u"admin"_s, u"tibsolme"_s, error)) {
+        qWarning("%s", qUtf8Printable(error));
+        return 1;
+    }
+    AppState state;
+    state.AppDir = dir.path() + u'/';
+    state.ConnectionString = u"Provider=SQLite;Data Source=data/BKdata.mdb"_s;
+    TDataModule1 data;
+    SilentPrompter prompter;
+    int failures = 0;
+    {
+        TLogin login(state, data, prompter);
+        failures += !grab(login, out.filePath(u"login.png"_s));
+        login.CheckBox1->click();
+        settle();
+        failures += !grab(login, out.filePath(u"login-setup.png"_s));
+    }
+    {
+        TAbout about;
+        failures += !grab(about, out.filePath(u"about.png"_s));
+    }
+    return failures == 0 ? 0 : 1;
+}
