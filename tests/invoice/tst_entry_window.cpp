@@ -342,6 +342,11 @@ void TestEntryWindow::dateCellEndOfEditing() {
     selectCell(4, 3);
     typeInGrid(u"20090105\r"_s);
     QCOMPARE(form()->grid().text(4, 3), u"2009-01-05"_s);
+    // A one-digit month and day, each closed by the separator, come back with two digits.
+    selectCell(2, 4);
+    typeInGrid(u"2009-1-5\r"_s);
+    QCOMPARE(form()->grid().text(2, 4), u"2009-01-05"_s);
+    QCOMPARE(prompter.prompts.size(), 1);
     // A covered cell of the start-date area opens the area's date editor.
     selectCell(3, 5);
     typeInGrid(u"20090301\r"_s);
