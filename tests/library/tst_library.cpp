@@ -8,6 +8,7 @@
 #include "library/LibraryCounter.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryQuery.h"
+#include "storage/InvoiceStore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -111,6 +112,77 @@ private slots:
         figures = Library::countFigures(f.db, kindOf(InvoiceKind::ServiceTrade), LibrarySearch::all(), 0);
         QCOMPARE(Library::countText(figures), u"0"_s);
         QCOMPARE(Library::totalText(figures), u"0"_s);
+    }
+
+    // Invoices stored by the real save, of every kind: the list shows ID and 发票号码 first, every row of
+    // them in ID order, and the figures count each invoice once with its total once; a date range ending on
+    // the invoice's day lists it whatever its time of day; a void removes every row the save wrote.
+    void savedInvoices_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("code");
+        for (const QString& p : TestDb::providers())
+            for (const Kind& kind : kinds())
+                QTest::newRow(qPrintable(p + u' ' + kind.code)) << p << kind.code;
+    }
+    void savedInvoices() {
+        QFETCH(QString, provider);
+        QFETCH(QString, code);
+        const Kind& kind = *kindByCode(code);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        // Two invoices: the first with every line filled, the second with its first line only.
+        auto save = [&](const QString& number, int lines, const QString& total) {
+            InvoiceGrid grid;
+            InvoiceStore::ensureRows(kind, grid);
+            for (const Column& column : kind.columns) {
+                const QString text = column.type == ValueType::Integer    ? u"3"_s
+                                     : column.type == ValueType::Currency ? u"100.5"_s
+                                     : column.type == ValueType::DateTime ? u"2009-01-02"_s
+                                                                          : column.name;
+                if (column.source == Column::Source::Cell)
+                    grid.setText(column.cell, text);
+                if (column.source == Column::Source::LineCell)
+                    for (int i = 0; i < lines; ++i)
+                        grid.setText(column.cell.col, kind.lineRows[static_cast<size_t>(i)], text);
+            }
+            grid.setText(kind.totalCell, total);
+            const InvoiceHeader header{number, u"付款方"_s, u"客户乙"_s, u"12345"_s,
+                                       QDateTime(QDate(2009, 11, 26), QTime(16, 45, 10))};
+            const auto result = InvoiceStore::SaveInvoice(f.db, kind, header, grid);
+            return result.stored() ? int(result.ids.size()) : -1;
+        };
+        const int lines = static_cast<int>(kind.lineRows.size());
+        const int firstRows = save(u"20091126"_s, lines, u"301.5"_s);
+        const int secondRows = save(u"20091127"_s, 1, u"100.5"_s);
+        QCOMPARE(firstRows, lines);
+        QCOMPARE(secondRows, kind.storage == LineStorage::AllLinesIfHeader ? lines : 1);
+
+        LibraryModel model;
+        model.open(f.db, kind, LibrarySearch::all());
+        const LibraryFigures figures =
+            Library::countFigures(f.db, kind, LibrarySearch::all(), LibraryModel::PageSize);
+        model.addRows(figures);
+        QCOMPARE(figures.rows, qint64(firstRows + secondRows));
+        QCOMPARE(Library::countText(figures), u"2"_s);
+        QCOMPARE(Library::totalText(figures), u"402"_s);
+        QCOMPARE(model.fieldName(0), u"ID"_s);
+        QCOMPARE(model.fieldName(1), u"发票号码"_s);
+        QCOMPARE(model.rowCount(), firstRows + secondRows);
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QCOMPARE(model.rowId(r), qint64(r + 1));
+            QCOMPARE(model.text(r, 1), r < firstRows ? u"20091126"_s : u"20091127"_s);
+        }
+
+        const LibrarySearch lastDay = LibrarySearch::dates(QDate(2009, 11, 26), QDate(2009, 11, 26));
+        QCOMPARE(Library::countFigures(f.db, kind, lastDay, 0).invoices, qint64(2));
+        QCOMPARE(Library::countFigures(f.db, kind, LibrarySearch::number(u"20091127"_s), 0).rows,
+                 qint64(secondRows));
+        QCOMPARE(Library::countFigures(f.db, kind, LibrarySearch::name(u"客户"_s), 0).invoices, qint64(2));
+
+        QCOMPARE(Library::voidInvoice(f.db, kind, u"20091126"_s), firstRows);
+        const LibraryFigures after = Library::countFigures(f.db, kind, LibrarySearch::all(), 0);
+        QCOMPARE(after.rows, qint64(secondRows));
+        QCOMPARE(Library::totalText(after), u"100.5"_s);
     }
 
     void searches_data() {
