@@ -1,6 +1,8 @@
 // The invoice library without its window: the run-counting rule, the searches, voiding, editing in place,
 // the paged list, the counting thread and the CSV export, on SQLite and PostgreSQL.
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -440,6 +442,55 @@ private slots:
         QCOMPARE(csvFigures.invoices, figures.invoices);
         QCOMPARE(csvFigures.total, figures.total);
         QCOMPARE(Library::totalText(figures), u"3751.5"_s);
+    }
+
+    // taxinvoice-tool library: the figures by the same rule, the listed rows as the same CSV, and a clear
+    // refusal of arguments it cannot use.
+    void toolCommand_data() { addProviderRows(); }
+    void toolCommand() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addTwoRentalInvoices();
+        f.add(u"TaxZly"_s, 5, u"20090003"_s, u"甲'公司"_s, u"2009-05-04 00:00:00"_s, u"9.99"_s);
+        auto tool = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+            QProcess process;
+            process.start(QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s,
+                          QStringList{u"library"_s} + args +
+                              QStringList{u"--db"_s, f.connection, u"--dir"_s, f.dir.path()});
+            if (!process.waitForFinished(60000))
+                return -1;
+            if (out)
+                *out = QString::fromUtf8(process.readAllStandardOutput());
+            if (err)
+                *err = QString::fromUtf8(process.readAllStandardError());
+            return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        };
+        QString out, err;
+        QCOMPARE(tool({u"FP01"_s}, &out, &err), 0);
+        QCOMPARE(out, u"发票份数\t3\n总共金额\t3760.49\n"_s);
+
+        const QString file = f.dir.filePath(u"list.csv"_s);
+        QCOMPARE(tool({u"租赁发票"_s, u"--name"_s, u"甲'"_s, u"--csv"_s, file}, &out, &err), 0);
+        QCOMPARE(out, u"发票份数\t1\n总共金额\t9.99\n"_s);
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QBuffer expected;
+        QVERIFY(expected.open(QIODevice::WriteOnly));
+        LibraryFigures figures;
+        QString error;
+        QVERIFY(Library::writeCsv(expected, f.db, rental(), LibrarySearch::name(u"甲'"_s), figures, error));
+        QCOMPARE(csv.readAll(), expected.data());
+
+        QCOMPARE(tool({u"TaxZly"_s, u"--from"_s, u"2009-05-03"_s, u"--to"_s, u"2009-05-03"_s}, &out), 0);
+        QCOMPARE(out, u"发票份数\t1\n总共金额\t750.5\n"_s);
+        for (const QStringList& wrong :
+             {QStringList{u"FP09"_s}, QStringList{u"FP01"_s, u"--from"_s, u"2009-13-01"_s},
+              QStringList{u"FP01"_s, u"--number"_s, u"1"_s, u"--name"_s, u"x"_s}}) {
+            QCOMPARE(tool(wrong, &out, &err), 2);
+            QVERIFY(out.isEmpty());
+            QVERIFY(!err.trimmed().isEmpty());
+        }
     }
 };
 
