@@ -206,6 +206,9 @@ private slots:
             *row("number is data") << p << number << u"1' OR '1'='1"_s << none << none << QList<qint64>{};
             *row("name contains") << p << name << u"公司"_s << none << none << QList<qint64>{1, 2, 3, 5};
             *row("name with quote") << p << name << u"O'Brien"_s << none << none << QList<qint64>{2};
+            // Each database's own LIKE: SQLite's ignores the case of ASCII letters, PostgreSQL's does not.
+            *row("letters' case") << p << name << u"o'brien"_s << none << none
+                                  << (p == u"sqlite"_s ? QList<qint64>{2} : QList<qint64>{});
             *row("percent matches itself") << p << name << u"100%"_s << none << none << QList<qint64>{3};
             *row("underscore matches itself") << p << name << u"a_b"_s << none << none << QList<qint64>{4};
             *row("backslash matches itself") << p << name << u"c\\d"_s << none << none << QList<qint64>{6};
