@@ -124,6 +124,43 @@ private slots:
         QCOMPARE(db.scalar(u"SELECT count(*) FROM Admin"_s).toInt(), 1);
     }
 
+    // Every table has its columns under their names and in their order, on both databases.
+    void schemaColumns_data() { addProviderRows(); }
+    void schemaColumns() {
+        QFETCH(QString, provider);
+        const QList<QPair<QString, QString>> tables{
+            {u"Admin"_s, u"ID 用户名 密码 性别 日期 身份证号 管理员 备注"_s},
+            {u"TaxZly"_s,
+             u"ID 发票号码 承租方 客户名称 客户编码 开票日期 租赁项目 开始日期 停止日期 天数 单位 数量 "
+             "收费标准 金额 金额大写 金额合计 开票人 收款人 备注"_s},
+            {u"TaxJzy"_s,
+             u"ID 发票号码 付款单位 客户名称 客户编码 开票日期 工程名称 工程类别 施工地点 工程项目 单位 "
+             "数量 单价 金额 金额大写 金额合计 开票人 收款人 备注"_s},
+            {u"TaxGdzc"_s,
+             u"ID 发票号码 买方名称 客户名称 客户编码 开票日期 卖方名称 座落地点 项目 建筑面积 单价 "
+             "金额 金额大写 金额合计 开票人 收款人 备注"_s},
+            {u"TaxFwhy"_s,
+             u"ID 发票号码 制票单位 客户名称 客户编码 开票日期 项目 单位 数量 收费标准 金额 金额大写 "
+             "金额合计 开票人 收款人 备注"_s},
+            {u"TaxWxzc"_s,
+             u"ID 发票号码 客户名称 客户编码 开票日期 付款单位 收款单位 合同号 项目 名称 金额 金额大写 "
+             "金额合计 开票人 收款人 备注"_s},
+        };
+        QTemporaryDir dir;
+        QString error;
+        const QString connection = TestDb::fresh(provider, dir.path(), error);
+        QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        TDataModule1 db;
+        QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
+        for (const auto& [table, columns] : tables) {
+            const QSqlRecord record = db.run(u"SELECT * FROM "_s + table).record();
+            QStringList names;
+            for (int i = 0; i < record.count(); ++i)
+                names << (i == 0 ? record.fieldName(i).toUpper() : record.fieldName(i));
+            QCOMPARE(names.join(u' '), columns);
+        }
+    }
+
     void boundValuesAreLiteral_data() { addProviderRows(); }
     void boundValuesAreLiteral() {
         QFETCH(QString, provider);
