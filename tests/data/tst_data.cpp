@@ -105,29 +105,6 @@ private slots:
     void schema_data() { addProviderRows(); }
     void schema() {
         QFETCH(QString, provider);
-        QTemporaryDir dir;
-        QString error;
-        const QString connection = TestDb::fresh(provider, dir.path(), error);
-        QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        TDataModule1 db;
-        QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
-        QCOMPARE(Schema::existingTables(db), Schema::tableNames());
-        // ID and 发票号码 lead every invoice table.
-        QSqlQuery query = db.run(u"SELECT * FROM TaxJzy"_s);
-        QCOMPARE(query.record().fieldName(0).toUpper(), u"ID"_s);
-        QCOMPARE(query.record().fieldName(1), u"发票号码"_s);
-        QCOMPARE(db.scalar(u"SELECT 管理员 FROM Admin WHERE 用户名 = ?"_s, {TestDb::AdminName}).toString(),
-                 u"是"_s);
-        // A second run touches nothing.
-        QVERIFY(!Schema::create(db, u"x"_s, u"y"_s, error));
-        QVERIFY(error.contains(u"Admin"_s));
-        QCOMPARE(db.scalar(u"SELECT count(*) FROM Admin"_s).toInt(), 1);
-    }
-
-    // Every table has its columns under their names and in their order, on both databases.
-    void schemaColumns_data() { addProviderRows(); }
-    void schemaColumns() {
-        QFETCH(QString, provider);
         const QList<QPair<QString, QString>> tables{
             {u"Admin"_s, u"ID 用户名 密码 性别 日期 身份证号 管理员 备注"_s},
             {u"TaxZly"_s,
@@ -152,6 +129,8 @@ private slots:
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
         TDataModule1 db;
         QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
+        QCOMPARE(Schema::existingTables(db), Schema::tableNames());
+        // Every table has its columns under their names and in their order.
         for (const auto& [table, columns] : tables) {
             const QSqlRecord record = db.run(u"SELECT * FROM "_s + table).record();
             QStringList names;
@@ -159,6 +138,12 @@ private slots:
                 names << (i == 0 ? record.fieldName(i).toUpper() : record.fieldName(i));
             QCOMPARE(names.join(u' '), columns);
         }
+        QCOMPARE(db.scalar(u"SELECT 管理员 FROM Admin WHERE 用户名 = ?"_s, {TestDb::AdminName}).toString(),
+                 u"是"_s);
+        // A second run touches nothing.
+        QVERIFY(!Schema::create(db, u"x"_s, u"y"_s, error));
+        QVERIFY(error.contains(u"Admin"_s));
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM Admin"_s).toInt(), 1);
     }
 
     void boundValuesAreLiteral_data() { addProviderRows(); }
