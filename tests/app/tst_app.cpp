@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -20,6 +21,7 @@
 #include "admin/TBackup.h"
 #include "app/Navigation.h"
 #include "app/NavigationPane.h"
+#include "app/QtPrompter.h"
 #include "app/TAbout.h"
 #include "app/TMain.h"
 #include "data/Database.h"
@@ -420,6 +422,55 @@ private slots:
         else
             f.main->navigate(u"qrc:/start/start.html#"_s + command);
         QTRY_COMPARE(shown, QStringList{window});
+    }
+
+    // The Qt message boxes: caption, icon and Chinese buttons follow the flags; the answer is the button.
+    void qtPrompter_data() {
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("question, No") << 0x40234u << u"否(&N)"_s << QStringList{u"是(&Y)"_s, u"否(&N)"_s}
+                                      << int(QMessageBox::Warning) << int(PromptAnswer::No);
+        QTest::newRow("question, Yes") << 0x40234u << u"是(&Y)"_s << QStringList{u"是(&Y)"_s, u"否(&N)"_s}
+                                       << int(QMessageBox::Warning) << int(PromptAnswer::Yes);
+        QTest::newRow("error") << 0x40210u << u"确定"_s << QStringList{u"确定"_s}
+                               << int(QMessageBox::Critical) << int(PromptAnswer::Ok);
+        QTest::newRow("plain") << 0u << u"确定"_s << QStringList{u"确定"_s} << int(QMessageBox::NoIcon)
+                               << int(PromptAnswer::Ok);
+    }
+    void qtPrompter() {
+        QFETCH(unsigned, flags);
+        QFETCH(QString, press);
+        QFETCH(QStringList, buttons);
+        QFETCH(int, icon);
+        QFETCH(int, answer);
+        QtPrompter prompter;
+        QStringList seen;
+        QString caption;
+        int seenIcon = -1;
+        QTimer::singleShot(50, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            seenIcon = box->icon();
+            QAbstractButton* pressed = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                seen << b->text();
+                if (b->text() == press)
+                    pressed = b;
+            }
+            QVERIFY(pressed);
+            pressed->click();
+        });
+        const PromptAnswer result = prompter.show(u"你是否真的要退出"_s, u"晨星提示"_s, flags);
+        seen.sort();
+        buttons.sort();
+        QCOMPARE(seen, buttons);
+        QCOMPARE(caption, u"晨星提示"_s);
+        QCOMPARE(seenIcon, icon);
+        QCOMPARE(int(result), answer);
     }
 
     void noteAndAbout() {
