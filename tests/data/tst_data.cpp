@@ -1,11 +1,14 @@
 // The data layer: connection strings, opening the connection and its failures, the schema.
+#include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "data/ConfigFile.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/Gbk.h"
+#include "data/Login.h"
 #include "data/Schema.h"
 #include "support/TestDb.h"
 
@@ -144,6 +147,45 @@ private slots:
         QVERIFY(!Schema::create(db, u"x"_s, u"y"_s, error));
         QVERIFY(error.contains(u"Admin"_s));
         QCOMPARE(db.scalar(u"SELECT count(*) FROM Admin"_s).toInt(), 1);
+    }
+
+    // The companion's initdb: creates the tables and the first administrator once, with the password the
+    // login window starts with; refuses what exists and what it cannot read.
+    void toolInitdb_data() { addProviderRows(); }
+    void toolInitdb() {
+        QFETCH(QString, provider);
+        QTemporaryDir dir;
+        QString error;
+        QString connection = u"Provider=SQLite;Data Source=data/BKdata.mdb"_s;
+        if (provider != u"sqlite"_s) {
+            connection = TestDb::fresh(provider, dir.path(), error, false);
+            QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        }
+        const auto run = [&](const QStringList& args, QString* text = nullptr) {
+            QProcess tool;
+            tool.start(QStringLiteral(TAX_TOOL_PATH), QStringList{u"initdb"_s} + args);
+            if (!tool.waitForFinished(60000))
+                return -1;
+            if (text)
+                *text = QString::fromUtf8(tool.readAllStandardError());
+            return tool.exitCode();
+        };
+        QCOMPARE(run({connection, u"--dir"_s, dir.path()}), 0);
+        TDataModule1 db;
+        QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
+        QCOMPARE(Schema::existingTables(db), Schema::tableNames());
+        const Login::Result admin = Login::check(db, u"admin"_s, ConfigFile::DefaultLoginPassword);
+        QCOMPARE(admin.outcome, Login::Outcome::Accepted);
+        QVERIFY(admin.isAdministrator);
+        db.close();
+
+        QString text;
+        QCOMPARE(run({connection, u"--dir"_s, dir.path()}, &text), 1); // a second time touches nothing
+        QVERIFY2(text.contains(provider == u"sqlite"_s ? u"BKdata.mdb"_s : u"Admin"_s), qPrintable(text));
+        QCOMPARE(run({u"Provider=Jet;Data Source=x"_s, u"--dir"_s, dir.path()}, &text), 1);
+        QVERIFY2(text.contains(u"Jet"_s), qPrintable(text));
+        QCOMPARE(run({}, &text), 2);
+        QVERIFY2(text.contains(u"usage"_s), qPrintable(text));
     }
 
     void boundValuesAreLiteral_data() { addProviderRows(); }
