@@ -476,10 +476,9 @@ private slots:
     void noteAndAbout() {
         MainFixture f;
         QVERIFY(f.make());
-        InvoiceGrid& grid = f.main->form()->grid();
-        grid.setRowCount(11);
-        grid.merge(2, 7, 11, 1); // the notice cell lies inside a merged area
-        grid.setText(2, 7, u"备注文字"_s);
+        // On the rental layout, column 10 of row 7 lies inside the remarks area, whose base cell is (2,7).
+        f.main->LayoutCurrentKind();
+        f.main->form()->grid().setText(2, 7, u"备注文字"_s);
         f.main->SpeedButton19->click();
         QCOMPARE(f.prompter.lastText(), u"备注文字"_s);
         QCOMPARE(f.prompter.prompts.last().caption, u"地税发票打印系统"_s);
