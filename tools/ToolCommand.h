@@ -20,7 +20,8 @@ bool registerToolCommand(ToolCommand command);
 namespace ToolIo {
 void out(const QString& line); // a line on standard output (UTF-8)
 void err(const QString& line); // a line on standard error (UTF-8)
-// The program's directory: --dir DIR when given (removed from args), else the tool's own directory.
+// The program's directory: --dir DIR when given (removed from args), else the tool's own directory. A --dir
+// that ends the arguments is left in args for the command to refuse.
 QString takeDir(QStringList& args);
 // The value of --name VALUE when present (both removed from args); empty otherwise. ok=false on a
 // missing value.

@@ -50,7 +50,10 @@ QString takeOption(QStringList& args, const QString& name, bool* ok) {
     return value;
 }
 QString takeDir(QStringList& args) {
-    const QString dir = takeOption(args, u"--dir"_s);
+    // A trailing --dir without its folder stays in args, so the command refuses it instead of quietly
+    // working in the tool's own folder.
+    const qsizetype at = args.indexOf(u"--dir"_s);
+    const QString dir = at >= 0 && at + 1 < args.size() ? takeOption(args, u"--dir"_s) : QString();
     return QDir(dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir).absolutePath() + u'/';
 }
 bool takeConnection(QStringList& args, QString& connection, QString& dir, QString& error) {

@@ -1,6 +1,7 @@
 #include "app/QtPrompter.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 PromptAnswer QtPrompter::show(const QString& text, const QString& caption, unsigned flags,
                               const QString& details) {
@@ -30,10 +31,14 @@ PromptAnswer QtPrompter::show(const QString& text, const QString& caption, unsig
     }
     if (flags & MsgFlags::TopMost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The buttons carry the captions of the system's Chinese message boxes, whatever the locale.
     if ((flags & 0xF) == MsgFlags::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral(u"是(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral(u"否(&N)"));
     } else {
         box.setStandardButtons(QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral(u"确定"));
     }
     const int result = box.exec();
     if (result == QMessageBox::Yes)

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "app/AppState.h"
 #include "app/QtPrompter.h"
@@ -44,6 +47,11 @@ namespace Startup {
 int run(int& argc, char** argv, const std::function<void(TLogin&)>& loginShown) {
     ProgramApplication app(argc, argv);
     QApplication::setApplicationName(AppText::ApplicationTitle);
+    // Qt's own texts (dialog buttons, the edit boxes' context menus, file and print dialogs) in Chinese.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     installPageFonts();
 
     AppState state;

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -16,8 +18,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "admin/TBackup.h"
 #include "app/Navigation.h"
 #include "app/NavigationPane.h"
+#include "app/QtPrompter.h"
 #include "app/TAbout.h"
 #include "app/TMain.h"
 #include "data/Database.h"
@@ -33,13 +37,14 @@ Q_DECLARE_METATYPE(Navigation::Action)
 namespace {
 
 // Closes the modal windows that the handlers of other areas may open, while context lives.
-void closeModals(QObject* context) {
+QTimer* closeModals(QObject* context) {
     auto* timer = new QTimer(context);
     QObject::connect(timer, &QTimer::timeout, context, [] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             dialog->reject();
     });
     timer->start(30);
+    return timer;
 }
 
 struct MainFixture {
@@ -48,6 +53,7 @@ struct MainFixture {
     TDataModule1 data;
     RecordingPrompter prompter;
     std::unique_ptr<TMain> main;
+    QTimer* closer = nullptr; // closes the modal windows the handlers open
 
     bool make() {
         QString error;
@@ -60,7 +66,7 @@ struct MainFixture {
         state.ConnectionString = connection;
         state.OperatorName = u"张三"_s;
         main = std::make_unique<TMain>(state, data, prompter);
-        closeModals(main.get());
+        closer = closeModals(main.get());
         return true;
     }
     bool showAndInitialise() {
@@ -361,13 +367,118 @@ private slots:
         QCOMPARE(f.main->isVisible(), !yes);
     }
 
+    // Every tool-bar button, menu item and navigation word that opens a window reaches the real window of
+    // its area, modally; the backup commands open it on their own page.
+    void commandsReachTheirWindows_data() {
+        QTest::addColumn<QString>("command"); // "tool:", "menu:", "keys:" or a navigation word
+        QTest::addColumn<QString>("window");  // class name of the modal window, and " page" for the backup
+        QTest::newRow("用户") << u"tool:SpeedButton10"_s << u"TAdminMan"_s;
+        QTest::newRow("用户管理") << u"menu:N1"_s << u"TAdminMan"_s;
+        QTest::newRow("Ctrl+N") << u"keys:Ctrl+N"_s << u"TAdminMan"_s;
+        QTest::newRow("修改操作员密码") << u"menu:N15"_s << u"TAdminMan"_s;
+        QTest::newRow("UserManager") << u"@UserManager"_s << u"TAdminMan"_s;
+        QTest::newRow("发票库") << u"tool:SpeedButton1"_s << u"TGenLibrary"_s;
+        QTest::newRow("GenManager") << u"@GenManager"_s << u"TGenLibrary"_s;
+        QTest::newRow("数据库") << u"tool:SpeedButton3"_s << u"TBackup 数据库压缩(Access)"_s;
+        QTest::newRow("DataBackup") << u"@DataBackup"_s << u"TBackup Access数据库"_s;
+        QTest::newRow("DataRestore") << u"@DataRestore"_s << u"TBackup SQL数据库"_s;
+        QTest::newRow("CompactDB") << u"@CompactDB"_s << u"TBackup 数据库压缩(Access)"_s;
+        QTest::newRow("打印") << u"tool:SpeedButton6"_s << u"TPitPw"_s;
+        QTest::newRow("关于") << u"tool:SpeedButton12"_s << u"TAbout"_s;
+        QTest::newRow("关于软件") << u"menu:N32"_s << u"TAbout"_s;
+    }
+    void commandsReachTheirWindows() {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        MainFixture f;
+        QVERIFY(f.make());
+        QVERIFY(f.showAndInitialise());
+        QStringList shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            QString seen = QString::fromLatin1(dialog->metaObject()->className());
+            if (auto* backup = qobject_cast<TBackup*>(dialog))
+                seen += u' ' + backup->AdvPageControl1->tabText(backup->AdvPageControl1->currentIndex());
+            shown << seen;
+            dialog->reject();
+        });
+        f.closer->stop(); // this watch closes them, after looking
+        watch.start(10);
+        // The backup window last shown is on another page than the one the command asks for.
+        if (window.startsWith(u"TBackup"_s)) {
+            f.main->ShowBackupPage(window.endsWith(u"Access数据库"_s) ? 1 : 0);
+            QTest::qWait(50);
+            shown.clear();
+        }
+        if (command.startsWith(u"tool:"_s))
+            f.main->findChild<QToolButton*>(command.mid(5))->click();
+        else if (command.startsWith(u"menu:"_s))
+            f.main->menuItem(command.mid(5))->trigger();
+        else if (command.startsWith(u"keys:"_s))
+            QTest::keyClick(f.main.get(), Qt::Key_N, Qt::ControlModifier);
+        else
+            f.main->navigate(u"qrc:/start/start.html#"_s + command);
+        QTRY_COMPARE(shown, QStringList{window});
+    }
+
+    // The Qt message boxes: caption, icon and Chinese buttons follow the flags; the answer is the button.
+    void qtPrompter_data() {
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("question, No") << 0x40234u << u"否(&N)"_s << QStringList{u"是(&Y)"_s, u"否(&N)"_s}
+                                      << int(QMessageBox::Warning) << int(PromptAnswer::No);
+        QTest::newRow("question, Yes") << 0x40234u << u"是(&Y)"_s << QStringList{u"是(&Y)"_s, u"否(&N)"_s}
+                                       << int(QMessageBox::Warning) << int(PromptAnswer::Yes);
+        QTest::newRow("error") << 0x40210u << u"确定"_s << QStringList{u"确定"_s}
+                               << int(QMessageBox::Critical) << int(PromptAnswer::Ok);
+        QTest::newRow("plain") << 0u << u"确定"_s << QStringList{u"确定"_s} << int(QMessageBox::NoIcon)
+                               << int(PromptAnswer::Ok);
+    }
+    void qtPrompter() {
+        QFETCH(unsigned, flags);
+        QFETCH(QString, press);
+        QFETCH(QStringList, buttons);
+        QFETCH(int, icon);
+        QFETCH(int, answer);
+        QtPrompter prompter;
+        QStringList seen;
+        QString caption;
+        int seenIcon = -1;
+        QTimer::singleShot(50, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            seenIcon = box->icon();
+            QAbstractButton* pressed = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                seen << b->text();
+                if (b->text() == press)
+                    pressed = b;
+            }
+            QVERIFY(pressed);
+            pressed->click();
+        });
+        const PromptAnswer result = prompter.show(u"你是否真的要退出"_s, u"晨星提示"_s, flags);
+        seen.sort();
+        buttons.sort();
+        QCOMPARE(seen, buttons);
+        QCOMPARE(caption, u"晨星提示"_s);
+        QCOMPARE(seenIcon, icon);
+        QCOMPARE(int(result), answer);
+    }
+
     void noteAndAbout() {
         MainFixture f;
         QVERIFY(f.make());
-        InvoiceGrid& grid = f.main->form()->grid();
-        grid.setRowCount(11);
-        grid.merge(2, 7, 11, 1); // the notice cell lies inside a merged area
-        grid.setText(2, 7, u"备注文字"_s);
+        // On the rental layout, column 10 of row 7 lies inside the remarks area, whose base cell is (2,7).
+        f.main->LayoutCurrentKind();
+        f.main->form()->grid().setText(2, 7, u"备注文字"_s);
         f.main->SpeedButton19->click();
         QCOMPARE(f.prompter.lastText(), u"备注文字"_s);
         QCOMPARE(f.prompter.prompts.last().caption, u"地税发票打印系统"_s);

@@ -1,11 +1,14 @@
 // The data layer: connection strings, opening the connection and its failures, the schema.
+#include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "data/ConfigFile.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/Gbk.h"
+#include "data/Login.h"
 #include "data/Schema.h"
 #include "support/TestDb.h"
 
@@ -105,6 +108,24 @@ private slots:
     void schema_data() { addProviderRows(); }
     void schema() {
         QFETCH(QString, provider);
+        const QList<QPair<QString, QString>> tables{
+            {u"Admin"_s, u"ID 用户名 密码 性别 日期 身份证号 管理员 备注"_s},
+            {u"TaxZly"_s,
+             u"ID 发票号码 承租方 客户名称 客户编码 开票日期 租赁项目 开始日期 停止日期 天数 单位 数量 "
+             "收费标准 金额 金额大写 金额合计 开票人 收款人 备注"_s},
+            {u"TaxJzy"_s,
+             u"ID 发票号码 付款单位 客户名称 客户编码 开票日期 工程名称 工程类别 施工地点 工程项目 单位 "
+             "数量 单价 金额 金额大写 金额合计 开票人 收款人 备注"_s},
+            {u"TaxGdzc"_s,
+             u"ID 发票号码 买方名称 客户名称 客户编码 开票日期 卖方名称 座落地点 项目 建筑面积 单价 "
+             "金额 金额大写 金额合计 开票人 收款人 备注"_s},
+            {u"TaxFwhy"_s,
+             u"ID 发票号码 制票单位 客户名称 客户编码 开票日期 项目 单位 数量 收费标准 金额 金额大写 "
+             "金额合计 开票人 收款人 备注"_s},
+            {u"TaxWxzc"_s,
+             u"ID 发票号码 客户名称 客户编码 开票日期 付款单位 收款单位 合同号 项目 名称 金额 金额大写 "
+             "金额合计 开票人 收款人 备注"_s},
+        };
         QTemporaryDir dir;
         QString error;
         const QString connection = TestDb::fresh(provider, dir.path(), error);
@@ -112,16 +133,59 @@ private slots:
         TDataModule1 db;
         QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
         QCOMPARE(Schema::existingTables(db), Schema::tableNames());
-        // ID and 发票号码 lead every invoice table.
-        QSqlQuery query = db.run(u"SELECT * FROM TaxJzy"_s);
-        QCOMPARE(query.record().fieldName(0).toUpper(), u"ID"_s);
-        QCOMPARE(query.record().fieldName(1), u"发票号码"_s);
+        // Every table has its columns under their names and in their order.
+        for (const auto& [table, columns] : tables) {
+            const QSqlRecord record = db.run(u"SELECT * FROM "_s + table).record();
+            QStringList names;
+            for (int i = 0; i < record.count(); ++i)
+                names << (i == 0 ? record.fieldName(i).toUpper() : record.fieldName(i));
+            QCOMPARE(names.join(u' '), columns);
+        }
         QCOMPARE(db.scalar(u"SELECT 管理员 FROM Admin WHERE 用户名 = ?"_s, {TestDb::AdminName}).toString(),
                  u"是"_s);
         // A second run touches nothing.
         QVERIFY(!Schema::create(db, u"x"_s, u"y"_s, error));
         QVERIFY(error.contains(u"Admin"_s));
         QCOMPARE(db.scalar(u"SELECT count(*) FROM Admin"_s).toInt(), 1);
+    }
+
+    // The companion's initdb: creates the tables and the first administrator once, with the password the
+    // login window starts with; refuses what exists and what it cannot read.
+    void toolInitdb_data() { addProviderRows(); }
+    void toolInitdb() {
+        QFETCH(QString, provider);
+        QTemporaryDir dir;
+        QString error;
+        QString connection = u"Provider=SQLite;Data Source=data/BKdata.mdb"_s;
+        if (provider != u"sqlite"_s) {
+            connection = TestDb::fresh(provider, dir.path(), error, false);
+            QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        }
+        const auto run = [&](const QStringList& args, QString* text = nullptr) {
+            QProcess tool;
+            tool.start(QStringLiteral(TAX_TOOL_PATH), QStringList{u"initdb"_s} + args);
+            if (!tool.waitForFinished(60000))
+                return -1;
+            if (text)
+                *text = QString::fromUtf8(tool.readAllStandardError());
+            return tool.exitCode();
+        };
+        QCOMPARE(run({connection, u"--dir"_s, dir.path()}), 0);
+        TDataModule1 db;
+        QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
+        QCOMPARE(Schema::existingTables(db), Schema::tableNames());
+        const Login::Result admin = Login::check(db, u"admin"_s, ConfigFile::DefaultLoginPassword);
+        QCOMPARE(admin.outcome, Login::Outcome::Accepted);
+        QVERIFY(admin.isAdministrator);
+        db.close();
+
+        QString text;
+        QCOMPARE(run({connection, u"--dir"_s, dir.path()}, &text), 1); // a second time touches nothing
+        QVERIFY2(text.contains(provider == u"sqlite"_s ? u"BKdata.mdb"_s : u"Admin"_s), qPrintable(text));
+        QCOMPARE(run({u"Provider=Jet;Data Source=x"_s, u"--dir"_s, dir.path()}, &text), 1);
+        QVERIFY2(text.contains(u"Jet"_s), qPrintable(text));
+        QCOMPARE(run({}, &text), 2);
+        QVERIFY2(text.contains(u"usage"_s), qPrintable(text));
     }
 
     void boundValuesAreLiteral_data() { addProviderRows(); }

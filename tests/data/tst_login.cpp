@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -275,6 +276,26 @@ private slots:
         QCOMPARE(f.state.OperatorName, TestDb::AdminName);
         QVERIFY(f.state.IsAdministrator);
         QCOMPARE(f.prompter.prompts.size(), 2);
+    }
+
+    // Tab walks the group first (name, password, log in, exit, the box), then the set-up row when it shows.
+    void tabOrder() {
+        LoginFixture f;
+        QVERIFY(f.open(QString())); // nothing configured: the set-up row is open
+        TLogin& w = *f.login;
+        QCOMPARE(w.windowTitle(), u"地税发票打印系统"_s);
+        QCOMPARE(w.cxButton4->text(), u"登 陆"_s);
+        QCOMPARE(w.cxButton5->text(), u"退 出"_s);
+        QCOMPARE(w.Label2->text(), u"密  码:"_s);
+        w.ComboBox1->setFocus();
+        const QList<QWidget*> order{w.Edit1,       w.cxButton4, w.cxButton5, w.CheckBox1,
+                                    w.DataPathEdt, w.BitBtn1,   w.cxButton1, w.ComboBox1};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus == next || focus->focusProxy() == next || focus->parentWidget() == next,
+                     qPrintable(focus->objectName()));
+        }
     }
 
     void exitEndsTheLogin() {

@@ -289,6 +289,7 @@ private slots:
         QTest::newRow("nothing to show")
             << QStringList{u"show"_s, u"--dir"_s, u"/nonexistent"_s} << 1 << u"no connection"_s;
         QTest::newRow("no subcommand") << QStringList{} << 2 << u"usage"_s;
+        QTest::newRow("--dir without its folder") << QStringList{u"set"_s, pg, u"--dir"_s} << 2 << u"usage"_s;
     }
     void toolConfig() {
         QFETCH(QStringList, args);
