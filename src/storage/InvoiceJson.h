@@ -21,8 +21,9 @@ namespace InvoiceJson {
 // The invoice shown in header and grid, with its first `lines` line rows.
 QJsonObject toJson(const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid, int lines);
 
-// Reads an invoice into header and a grid large enough for the kind. On a fault returns nullptr with
-// field set to the path of the offending value ("lines[1].单价", "header.开票日期") and error to the cause.
+// Reads an invoice into header and grid, which it lays out for the invoice's kind. On a fault returns nullptr
+// with field set to the path of the offending value ("lines[1].单价", "header.开票日期") and error to the
+// cause.
 const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceGrid& grid, QString& field,
                      QString& error);
 

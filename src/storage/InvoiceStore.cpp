@@ -222,21 +222,4 @@ bool LoadInvoice(TDataModule1& db, const Kind& kind, const QString& number, Invo
     return true;
 }
 
-int rowsNeeded(const Kind& kind) {
-    int last = 0;
-    for (const int r : kind.lineRows)
-        last = std::max(last, r);
-    for (const Column& column : kind.columns)
-        if (column.source == Column::Source::Cell)
-            last = std::max(last, column.cell.row);
-    for (const CellRef& cell : kind.requiredCells)
-        last = std::max(last, cell.row);
-    return last + 1;
-}
-
-void ensureRows(const Kind& kind, InvoiceGrid& grid) {
-    if (grid.rowCount() < rowsNeeded(kind))
-        grid.setRowCount(rowsNeeded(kind));
-}
-
 } // namespace InvoiceStore

@@ -75,9 +75,4 @@ bool IsStored(TDataModule1& db, const Kind& kind, const QString& number);
 bool LoadInvoice(TDataModule1& db, const Kind& kind, const QString& number, InvoiceHeader& header,
                  InvoiceGrid& grid, int* linesFilled = nullptr);
 
-// The number of grid rows the kind's cells need; makes a grid that is not laid out large enough to hold
-// every cell the storage routines address (the tool commands work on such a plain grid).
-int rowsNeeded(const Kind& kind);
-void ensureRows(const Kind& kind, InvoiceGrid& grid);
-
 } // namespace InvoiceStore

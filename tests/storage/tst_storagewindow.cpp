@@ -3,6 +3,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -10,6 +11,7 @@
 #include "StorageFixture.h"
 #include "app/TMain.h"
 #include "invoice/InvoiceForm.h"
+#include "invoice/Layouts.h"
 #include "support/RecordingPrompter.h"
 
 using namespace Qt::StringLiterals;
@@ -54,16 +56,18 @@ class TestStorageWindow : public QObject {
             prompter.prompts.clear(); // the start-up look-up of 100000001 in the empty database
             return true;
         }
-        void typeInvoice(const QString& number) {
+        // Types the header and the given number of lines into the grid laid out afresh for the kind.
+        void typeInvoice(const QString& number, const Kind& typed, int lines = 2) {
             form->cxDateEdit1->setDateTime(QDateTime(QDate(2009, 11, 26), QTime(10, 0)));
             form->AdvEdit3->setText(number);
             form->AdvEdit4->setText(u"上海某公司"_s);
             form->AdvEdit5->setText(u"客户甲"_s);
             form->AdvEdit6->setText(u"12345"_s);
-            form->grid() = gridFor(kind);
-            fill(kind, form->grid(), 2);
+            form->applyKindLayout(typed);
+            fill(typed, form->grid(), lines);
             form->gridChanged();
         }
+        void typeInvoice(const QString& number) { typeInvoice(number, kind); }
         bool readOnly(std::initializer_list<QLineEdit*> edits) const {
             return std::all_of(edits.begin(), edits.end(), [](QLineEdit* e) { return e->isReadOnly(); });
         }
@@ -191,6 +195,97 @@ private slots:
         QVERIFY(!d.state.GridLocked);
     }
 
+    // Every kind through the window: New lays the kind out, Save stores what was typed, and a find brings it
+    // back into the merged areas of the layout (capitals, total, remarks, header cells), with the lines the
+    // invoice does not fill emptied (or "0" where all line rows are stored), the captions untouched, the view
+    // following the grid and the grid locked until Modify.
+    void findFillsTheLaidOutGrid_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("lines");
+        for (const QString& provider : TestDb::providers())
+            for (const auto& [code, lines] :
+                 {std::pair(u"FP01"_s, 2), std::pair(u"FP02"_s, 1), std::pair(u"FP03"_s, 3),
+                  std::pair(u"FP04"_s, 3), std::pair(u"FP05"_s, 2)})
+                QTest::newRow(qPrintable(provider + u' ' + code)) << provider << code << lines;
+    }
+    void findFillsTheLaidOutGrid() {
+        QFETCH(QString, provider);
+        QFETCH(QString, code);
+        QFETCH(int, lines);
+        Desk d;
+        QVERIFY(d.open(provider, dir_.path()));
+        InvoiceForm* f = d.form;
+        const Kind& kind = *kindByCode(code);
+        d.state.CurrentKind = code;
+        d.main->SpeedButton4->click();
+        const InvoiceGrid blank = f->grid();
+        QCOMPARE(blank.rowCount(), Layouts::layout(kind.id).rowCount);
+        d.typeInvoice(u"20091126"_s, kind, lines);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"保存成功!"_s);
+
+        // What the find must show: the layout with every stored cell read back.
+        InvoiceGrid expected = blank;
+        const bool allLines = kind.storage == LineStorage::AllLinesIfHeader;
+        for (const Column& column : kind.columns) {
+            if (column.source == Column::Source::Cell)
+                expected.setText(column.cell, readBack(column, sample(column, -1)));
+            if (column.source != Column::Source::LineCell)
+                continue;
+            for (int i = 0; i < static_cast<int>(kind.lineRows.size()); ++i) {
+                QString text;
+                if (i < lines)
+                    text = readBack(column, sample(column, i));
+                else if (allLines && column.type != ValueType::Text)
+                    text = column.type == ValueType::DateTime ? u"1899-12-30"_s : u"0"_s;
+                expected.setText(column.cell.col, kind.lineRows[static_cast<size_t>(i)], text);
+            }
+        }
+
+        // New, every line row holding a line of some other invoice, a counter-party typed: then the find.
+        d.main->SpeedButton4->click();
+        fill(kind, f->grid(), static_cast<int>(kind.lineRows.size()));
+        f->gridChanged();
+        f->AdvEdit4->setText(u"原来的付款方"_s);
+        f->AdvEdit1->setText(u"20091126"_s);
+        f->cxButton5->click();
+        QCOMPARE(d.state.EditMode, 3);
+        const InvoiceGrid& shown = f->grid();
+        QCOMPARE(shown.rowCount(), expected.rowCount());
+        for (int r = 0; r < shown.rowCount(); ++r)
+            for (int c = 0; c < InvoiceGrid::ColumnCount; ++c) {
+                const QString at = u"cell (%1,%2)"_s.arg(c).arg(r);
+                QVERIFY2(shown.text(c, r) == expected.text(c, r),
+                         qPrintable(at + u": "_s + shown.text(c, r) + u" ≠ "_s + expected.text(c, r)));
+                QVERIFY2(shown.area(c, r) == expected.area(c, r), qPrintable(at));
+                if (!shown.isBase(c, r))
+                    continue;
+                // The view shows the area as one merged cell holding its text.
+                const QRect area = shown.area(c, r);
+                QCOMPARE(f->InVoiceTable->rowSpan(r, c), area.height());
+                QCOMPARE(f->InVoiceTable->columnSpan(r, c), area.width());
+                if (!shown.isRichText(c, r))
+                    QCOMPARE(f->InVoiceTable->model()->index(r, c).data(Qt::EditRole).toString(),
+                             shown.text(c, r));
+            }
+        QCOMPARE(f->AdvEdit3->text(), u"20091126"_s);
+        QCOMPARE(f->AdvEdit4->text(), kind.storesParty() ? u"上海某公司"_s : u"原来的付款方"_s);
+        QCOMPARE(f->AdvEdit5->text(), u"客户甲"_s);
+        QCOMPARE(f->AdvEdit6->text(), u"12345"_s);
+        QCOMPARE(f->cxDateEdit1->dateTime(), QDateTime(QDate(2009, 11, 26), QTime(10, 0)));
+
+        // Locked after the find; Modify opens the cells the operator fills.
+        const CellRef item{0, kind.lineRows.front()};
+        QVERIFY(!f->InVoiceTableCanEditCell(item.col, item.row));
+        QVERIFY(
+            !f->InVoiceTableCanEditCell(kind.column(u"备注"_s)->cell.col, kind.column(u"备注"_s)->cell.row));
+        d.main->SpeedButton20->click();
+        QVERIFY(f->InVoiceTableCanEditCell(item.col, item.row));
+        QVERIFY(
+            f->InVoiceTableCanEditCell(kind.column(u"备注"_s)->cell.col, kind.column(u"备注"_s)->cell.row));
+    }
+
     void saveRefusalsAndFailures_data() { addProviderRows(); }
     void saveRefusalsAndFailures() {
         QFETCH(QString, provider);
@@ -202,10 +297,11 @@ private slots:
         QCOMPARE(d.prompter.lastText(), u"保存成功!"_s);
 
         // The same number again, the focus never having left the number box: refused inside the save.
-        d.main->SpeedButton4Click(); // New (what it does to the storage state, also before it is built)
-        d.main->SpeedButton15->setEnabled(true);
-        d.state.EditMode = 1;
-        d.state.GridLocked = false;
+        d.main->SpeedButton4->click(); // New: a new invoice, Save enabled, the grid editable
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(!d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
+        QVERIFY(!d.main->SpeedButton20->isEnabled());
         d.typeInvoice(u"30000001"_s);
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"对不起,数据库中已存在此发票！"_s);
