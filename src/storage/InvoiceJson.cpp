@@ -127,22 +127,7 @@ const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceG
                 if (!header.date.isValid())
                     return fail(where, u"“%1” is not a date (yyyy-MM-dd HH:mm:ss or yyyy-MM-dd)"_s.arg(text));
             } else {
-                switch (column->field) {
-                case HeaderField::Number:
-                    header.number = text;
-                    break;
-                case HeaderField::Party:
-                    header.party = text;
-                    break;
-                case HeaderField::CustomerName:
-                    header.customerName = text;
-                    break;
-                case HeaderField::CustomerCode:
-                    header.customerCode = text;
-                    break;
-                case HeaderField::Date:
-                    break;
-                }
+                InvoiceStore::setTextField(header, column->field, text);
             }
         }
     }

@@ -48,6 +48,9 @@ struct SaveResult {
     bool stored() const { return outcome == Outcome::Stored; }
 };
 
+// Sets one of the header's text fields (every field but the date, which the caller converts itself).
+void setTextField(InvoiceHeader& header, HeaderField field, const QString& text);
+
 // The grid rows that a save stores, top to bottom (the kind's line rows that pass its storage condition).
 std::vector<int> rowsToStore(const Kind& kind, const InvoiceGrid& grid);
 
