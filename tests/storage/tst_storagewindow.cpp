@@ -328,6 +328,28 @@ private slots:
         d.main->SpeedButton15->click();
         f->cxButton5->click();
         QCOMPARE(d.prompter.prompts.size(), prompts);
+
+        // The kind's table cannot be read: leaving the number box, finding and saving each report the
+        // database's own message with the error icon; the number stays, the state does not change.
+        d.state.CurrentKind = u"FP01"_s;
+        d.main->SpeedButton4->click();
+        d.typeInvoice(u"30000003"_s);
+        d.db.run(u"DROP TABLE TaxZly"_s);
+        f->AdvEdit3->setFocus();
+        f->AdvEdit4->setFocus();
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QCOMPARE(f->AdvEdit3->text(), u"30000003"_s);
+        f->AdvEdit1->setText(u"30000001"_s);
+        f->cxButton5->click();
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QCOMPARE(f->AdvEdit1->text(), u"30000001"_s);
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(!d.state.GridLocked);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"保存错误！"_s);
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QVERIFY(!d.prompter.prompts.last().details.isEmpty());
+        QCOMPARE(d.prompter.prompts.size(), prompts + 3);
     }
 };
 
