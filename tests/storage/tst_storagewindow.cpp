@@ -12,6 +12,7 @@
 #include "app/TMain.h"
 #include "invoice/InvoiceForm.h"
 #include "invoice/Layouts.h"
+#include "storage/InvoiceStore.h"
 #include "support/RecordingPrompter.h"
 
 using namespace Qt::StringLiterals;
@@ -38,13 +39,24 @@ class TestStorageWindow : public QObject {
                 main->hide();
         }
 
-        bool open(const QString& provider, const QString& dir) {
+        // The database alone, before the window starts.
+        bool openDatabase(const QString& provider, const QString& dir) {
             QString error;
             const QString connection = TestDb::fresh(provider, dir, error);
             if (connection.isEmpty() || !db.open(connection, dir, &error)) {
                 qWarning("%s", qPrintable(error));
                 return false;
             }
+            return true;
+        }
+        bool open(const QString& provider, const QString& dir) {
+            if (!openDatabase(provider, dir) || !start())
+                return false;
+            prompter.prompts.clear(); // the start-up look-up of 100000001 in the empty database
+            return true;
+        }
+        // Starts the main window on the open database (it looks up invoice 100000001 of FP01).
+        bool start() {
             state.StartTime = QDateTime(QDate(2026, 12, 13), QTime(8, 0, 0));
             main = std::make_unique<TMain>(state, db, prompter);
             form = main->form();
@@ -53,7 +65,6 @@ class TestStorageWindow : public QObject {
             if (!QTest::qWaitForWindowActive(main.get()) ||
                 !QTest::qWaitFor([&] { return main->isInitialised(); }))
                 return false;
-            prompter.prompts.clear(); // the start-up look-up of 100000001 in the empty database
             return true;
         }
         // Types the header and the given number of lines into the grid laid out afresh for the kind.
@@ -284,6 +295,31 @@ private slots:
         QVERIFY(f->InVoiceTableCanEditCell(item.col, item.row));
         QVERIFY(
             f->InVoiceTableCanEditCell(kind.column(u"备注"_s)->cell.col, kind.column(u"备注"_s)->cell.row));
+    }
+
+    // Start-up looks up rental invoice 100000001: when it is stored, the window opens showing it, read-only.
+    void startUpShowsStoredInvoice_data() { addProviderRows(); }
+    void startUpShowsStoredInvoice() {
+        QFETCH(QString, provider);
+        Desk d;
+        QVERIFY(d.openDatabase(provider, dir_.path()));
+        InvoiceGrid grid = gridFor(d.kind);
+        fill(d.kind, grid, 1);
+        QCOMPARE(InvoiceStore::SaveInvoice(d.db, d.kind, header(u"100000001"_s), grid).outcome,
+                 InvoiceStore::SaveResult::Outcome::Stored);
+        QVERIFY(d.start());
+        InvoiceForm* f = d.form;
+        QCOMPARE(d.prompter.texts(), QStringList());
+        QCOMPARE(f->AdvEdit3->text(), u"100000001"_s);
+        QCOMPARE(f->AdvEdit5->text(), u"客户甲"_s);
+        QCOMPARE(f->grid().text(0, 3), u"租赁项目-1"_s);
+        QCOMPARE(f->grid().text(d.kind.totalCell), u"3750.5"_s);
+        QCOMPARE(d.state.EditMode, 3);
+        QVERIFY(d.state.GridLocked);
+        QVERIFY(!d.main->SpeedButton15->isEnabled());
+        QVERIFY(d.main->SpeedButton20->isEnabled());
+        QVERIFY(d.readOnly({f->AdvEdit3, f->AdvEdit4, f->AdvEdit5, f->AdvEdit6}));
+        QVERIFY(!f->AdvEdit1->isReadOnly());
     }
 
     void saveRefusalsAndFailures_data() { addProviderRows(); }
