@@ -322,6 +322,46 @@ private slots:
         QVERIFY(!f->AdvEdit1->isReadOnly());
     }
 
+    // A refused header: the check's warning (the counter-party one built from the caption the kind gives
+    // Label9), the focus in the box to correct, nothing stored and no state changed.
+    void headerRefused_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("box"); // 3: AdvEdit3, 4: AdvEdit4, ...
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("number of 7") << u"FP01"_s << 3 << u"1234567"_s << u"发票号码不能小于八位 !   "_s;
+        QTest::newRow("FP02 party") << u"FP02"_s << 4 << QString() << u"请输入付款单位： !   "_s;
+        QTest::newRow("FP05 party") << u"FP05"_s << 4 << QString() << u"请输入可以不填： !   "_s;
+        QTest::newRow("name of blanks") << u"FP04"_s << 5 << u"  "_s << u"请输入客户名称 !   "_s;
+        QTest::newRow("code of 4") << u"FP03"_s << 6 << u"1234"_s << u"客户编码为五位 !   "_s;
+    }
+    void headerRefused() {
+        QFETCH(QString, code);
+        QFETCH(int, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Desk d;
+        QVERIFY(d.open(u"sqlite"_s, dir_.path()));
+        InvoiceForm* f = d.form;
+        const Kind& kind = *kindByCode(code);
+        d.state.CurrentKind = code;
+        d.main->SpeedButton4->click();
+        d.typeInvoice(u"20091126"_s, kind, 1);
+        QLineEdit* const boxes[] = {f->AdvEdit3, f->AdvEdit4, f->AdvEdit5, f->AdvEdit6};
+        QLineEdit* refused = boxes[box - 3];
+        refused->setText(text);
+        f->AdvEdit1->setFocus();
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.texts(), QStringList{message});
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Warning);
+        QVERIFY(refused->hasFocus());
+        QCOMPARE(refused->text(), text);
+        QCOMPARE(count(d.db, kind.table), 0);
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(!d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
+    }
+
     void saveRefusalsAndFailures_data() { addProviderRows(); }
     void saveRefusalsAndFailures() {
         QFETCH(QString, provider);
