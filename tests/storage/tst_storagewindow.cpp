@@ -398,6 +398,21 @@ private slots:
         QVERIFY(d.main->SpeedButton15->isEnabled());
         QVERIFY(!d.main->SpeedButton20->isEnabled());
 
+        // No line to store: the kind's message with the information icon, nothing stored, the grid locked,
+        // Save still enabled.
+        d.main->SpeedButton4->click();
+        d.typeInvoice(u"30000004"_s);
+        for (const int r : d.kind.lineRows)
+            f->grid().setText(0, r, QString());
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"数据只能填写三行!!"_s);
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Information);
+        QCOMPARE(count(d.db, u"TaxZly"_s), 2);
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
+        QVERIFY(!d.main->SpeedButton20->isEnabled());
+
         // An unknown kind: the button does nothing.
         d.state.CurrentKind = u"FP09"_s;
         const int prompts = d.prompter.prompts.size();
