@@ -196,6 +196,20 @@ private slots:
         QCOMPARE(d.state.EditMode, 3);
         QVERIFY(!d.state.GridLocked);
         QVERIFY(d.main->SpeedButton15->isEnabled());
+        QVERIFY(d.prompter.prompts.last().details.contains(u"原发票未作任何改动"_s));
+
+        // A line again, but with a unit rate that is no integer: the save's error, the operator told the
+        // stored invoice is untouched, still open for correction.
+        f->grid().setText(0, 3, u"一行"_s);
+        f->grid().setText(8, 3, u"12.5"_s);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"保存错误！"_s);
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QVERIFY(d.prompter.prompts.last().details.contains(u"原发票未作任何改动"_s));
+        QCOMPARE(dump(d.db, u"TaxZly"_s), before);
+        QCOMPARE(d.state.EditMode, 3);
+        QVERIFY(!d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
 
         // A number that is not stored: the warning, the find box emptied, nothing else changes.
         f->AdvEdit1->setText(u"10000009"_s);
