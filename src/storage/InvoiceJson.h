@@ -10,8 +10,8 @@
 
 // An invoice as JSON, for the export and import commands. Keys are the kind's column names:
 //   { "kind": "FP01",
-//     "header": { "发票号码": ..., "承租方": ..., "客户名称": ..., "客户编码": ..., "开票日期": "2009-11-26
-//     09:30:15",
+//     "header": { "发票号码": ..., "承租方": ..., "客户名称": ..., "客户编码": ...,
+//                 "开票日期": "2009-11-26 09:30:15",
 //                 and the kind's other invoice-level cells ("开票人", "收款人", "备注", ...) },
 //     "lines":  [ { "租赁项目": ..., "开始日期": "2009-02-01", ... }, ... ],
 //     "totals": { "金额合计": "3750.5", "金额大写": "..." } }
