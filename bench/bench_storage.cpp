@@ -12,6 +12,7 @@
 #include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "invoice/Layouts.h"
 #include "storage/InvoiceStore.h"
 
 using namespace Qt::StringLiterals;
@@ -113,7 +114,7 @@ TDataModule1* database(int provider, int rows, QString& error) {
         fill(*db, rows);
         // One save before timing, so the first timed commit does not also flush the generated rows.
         InvoiceGrid grid;
-        InvoiceStore::ensureRows(rental(), grid);
+        Layouts::apply(rental().id, grid);
         grid.setText(0, rental().lineRows.front(), u"预热"_s);
         InvoiceStore::SaveInvoice(*db, rental(),
                                   InvoiceHeader{u"W00000000"_s, u"甲方"_s, u"客户"_s, u"12345"_s,
@@ -150,7 +151,7 @@ void dropServerDatabases() {
 
 InvoiceGrid threeLines() {
     InvoiceGrid grid;
-    InvoiceStore::ensureRows(rental(), grid);
+    Layouts::apply(rental().id, grid);
     for (const int r : rental().lineRows) {
         grid.setText(0, r, u"房屋租赁"_s);
         grid.setText(2, r, u"2009-01-01"_s);
@@ -198,7 +199,7 @@ void BM_FindInvoice(benchmark::State& state) {
         return;
     }
     InvoiceGrid grid;
-    InvoiceStore::ensureRows(rental(), grid);
+    Layouts::apply(rental().id, grid);
     InvoiceHeader header;
     const QString number = u"B%1"_s.arg(rows / 3 / 2, 8, 10, QChar(u'0'));
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "data/Database.h"
+#include "invoice/Layouts.h"
 #include "storage/InvoiceJson.h"
 #include "storage/InvoiceStore.h"
 
@@ -33,7 +34,7 @@ int exportInvoice(QStringList args) {
     }
     InvoiceHeader header;
     InvoiceGrid grid;
-    InvoiceStore::ensureRows(*kind, grid);
+    Layouts::apply(kind->id, grid);
     int lines = 0;
     try {
         if (!InvoiceStore::LoadInvoice(db, *kind, args.at(1), header, grid, &lines)) {

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "data/Database.h"
+#include "invoice/Layouts.h"
 #include "invoice/ValueTypes.h"
 #include "storage/HeaderCheck.h"
 
@@ -97,7 +98,7 @@ const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceG
     const Kind* kind = kindByCode(invoice.value(u"kind"_s).toString());
     if (!kind)
         return fail(u"kind"_s, u"must be one of FP01, FP02, FP03, FP04, FP05"_s);
-    InvoiceStore::ensureRows(*kind, grid);
+    Layouts::apply(kind->id, grid);
     header = InvoiceHeader();
 
     // header and totals: objects of the kind's invoice-level columns.
@@ -126,22 +127,7 @@ const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceG
                 if (!header.date.isValid())
                     return fail(where, u"“%1” is not a date (yyyy-MM-dd HH:mm:ss or yyyy-MM-dd)"_s.arg(text));
             } else {
-                switch (column->field) {
-                case HeaderField::Number:
-                    header.number = text;
-                    break;
-                case HeaderField::Party:
-                    header.party = text;
-                    break;
-                case HeaderField::CustomerName:
-                    header.customerName = text;
-                    break;
-                case HeaderField::CustomerCode:
-                    header.customerCode = text;
-                    break;
-                case HeaderField::Date:
-                    break;
-                }
+                InvoiceStore::setTextField(header, column->field, text);
             }
         }
     }

@@ -10,8 +10,8 @@
 
 // An invoice as JSON, for the export and import commands. Keys are the kind's column names:
 //   { "kind": "FP01",
-//     "header": { "发票号码": ..., "承租方": ..., "客户名称": ..., "客户编码": ..., "开票日期": "2009-11-26
-//     09:30:15",
+//     "header": { "发票号码": ..., "承租方": ..., "客户名称": ..., "客户编码": ...,
+//                 "开票日期": "2009-11-26 09:30:15",
 //                 and the kind's other invoice-level cells ("开票人", "收款人", "备注", ...) },
 //     "lines":  [ { "租赁项目": ..., "开始日期": "2009-02-01", ... }, ... ],
 //     "totals": { "金额合计": "3750.5", "金额大写": "..." } }
@@ -21,8 +21,9 @@ namespace InvoiceJson {
 // The invoice shown in header and grid, with its first `lines` line rows.
 QJsonObject toJson(const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid, int lines);
 
-// Reads an invoice into header and a grid large enough for the kind. On a fault returns nullptr with
-// field set to the path of the offending value ("lines[1].单价", "header.开票日期") and error to the cause.
+// Reads an invoice into header and grid, which it lays out for the invoice's kind. On a fault returns nullptr
+// with field set to the path of the offending value ("lines[1].单价", "header.开票日期") and error to the
+// cause.
 const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceGrid& grid, QString& field,
                      QString& error);
 

@@ -131,6 +131,25 @@ SaveResult store(TDataModule1& db, const Kind& kind, const InvoiceHeader& header
 
 } // namespace
 
+void setTextField(InvoiceHeader& header, HeaderField field, const QString& text) {
+    switch (field) {
+    case HeaderField::Number:
+        header.number = text;
+        break;
+    case HeaderField::Party:
+        header.party = text;
+        break;
+    case HeaderField::CustomerName:
+        header.customerName = text;
+        break;
+    case HeaderField::CustomerCode:
+        header.customerCode = text;
+        break;
+    case HeaderField::Date:
+        break;
+    }
+}
+
 std::vector<int> rowsToStore(const Kind& kind, const InvoiceGrid& grid) {
     std::vector<int> rows;
     switch (kind.storage) {
@@ -184,23 +203,10 @@ bool LoadInvoice(TDataModule1& db, const Kind& kind, const QString& number, Invo
         const QVariant value = first.value(column.name);
         switch (column.source) {
         case Column::Source::Header:
-            switch (column.field) {
-            case HeaderField::Number:
-                header.number = ValueTypes::toText(column.type, value);
-                break;
-            case HeaderField::Party:
-                header.party = ValueTypes::toText(column.type, value);
-                break;
-            case HeaderField::CustomerName:
-                header.customerName = ValueTypes::toText(column.type, value);
-                break;
-            case HeaderField::CustomerCode:
-                header.customerCode = ValueTypes::toText(column.type, value);
-                break;
-            case HeaderField::Date:
+            if (column.field == HeaderField::Date)
                 header.date = ValueTypes::toDateTime(value);
-                break;
-            }
+            else
+                setTextField(header, column.field, ValueTypes::toText(column.type, value));
             break;
         case Column::Source::Cell:
             grid.setText(column.cell, ValueTypes::toText(column.type, value));
@@ -220,23 +226,6 @@ bool LoadInvoice(TDataModule1& db, const Kind& kind, const QString& number, Invo
                 grid.setText(column.cell.col, kind.lineRows[i],
                              ValueTypes::toText(column.type, records[i].value(column.name)));
     return true;
-}
-
-int rowsNeeded(const Kind& kind) {
-    int last = 0;
-    for (const int r : kind.lineRows)
-        last = std::max(last, r);
-    for (const Column& column : kind.columns)
-        if (column.source == Column::Source::Cell)
-            last = std::max(last, column.cell.row);
-    for (const CellRef& cell : kind.requiredCells)
-        last = std::max(last, cell.row);
-    return last + 1;
-}
-
-void ensureRows(const Kind& kind, InvoiceGrid& grid) {
-    if (grid.rowCount() < rowsNeeded(kind))
-        grid.setRowCount(rowsNeeded(kind));
 }
 
 } // namespace InvoiceStore

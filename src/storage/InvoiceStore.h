@@ -48,6 +48,9 @@ struct SaveResult {
     bool stored() const { return outcome == Outcome::Stored; }
 };
 
+// Sets one of the header's text fields (every field but the date, which the caller converts itself).
+void setTextField(InvoiceHeader& header, HeaderField field, const QString& text);
+
 // The grid rows that a save stores, top to bottom (the kind's line rows that pass its storage condition).
 std::vector<int> rowsToStore(const Kind& kind, const InvoiceGrid& grid);
 
@@ -74,10 +77,5 @@ bool IsStored(TDataModule1& db, const Kind& kind, const QString& number);
 // untouched too). linesFilled, when given, receives the number of line rows filled.
 bool LoadInvoice(TDataModule1& db, const Kind& kind, const QString& number, InvoiceHeader& header,
                  InvoiceGrid& grid, int* linesFilled = nullptr);
-
-// The number of grid rows the kind's cells need; makes a grid that is not laid out large enough to hold
-// every cell the storage routines address (the tool commands work on such a plain grid).
-int rowsNeeded(const Kind& kind);
-void ensureRows(const Kind& kind, InvoiceGrid& grid);
 
 } // namespace InvoiceStore

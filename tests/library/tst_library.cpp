@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "LibraryFixture.h"
+#include "invoice/Layouts.h"
 #include "library/LibraryCounter.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryQuery.h"
@@ -135,7 +136,7 @@ private slots:
         // Two invoices: the first with every line filled, the second with its first line only.
         auto save = [&](const QString& number, int lines, const QString& total) {
             InvoiceGrid grid;
-            InvoiceStore::ensureRows(kind, grid);
+            Layouts::apply(kind.id, grid);
             for (const Column& column : kind.columns) {
                 const QString text = column.type == ValueType::Integer    ? u"3"_s
                                      : column.type == ValueType::Currency ? u"100.5"_s

@@ -11,6 +11,7 @@
 #include "invoice/InvoiceGrid.h"
 #include "invoice/InvoiceHeader.h"
 #include "invoice/Kinds.h"
+#include "invoice/Layouts.h"
 #include "invoice/Money.h"
 #include "support/TestDb.h"
 
@@ -18,15 +19,11 @@ namespace StorageFixture {
 
 using namespace Qt::StringLiterals;
 
-// The row count each kind's layout gives the grid (the layouts set it; the storage routines must not care).
-inline int layoutRows(InvoiceKind kind) {
-    static const int rows[] = {11, 10, 9, 10, 12};
-    return rows[static_cast<int>(kind)];
-}
-
+// A grid laid out for the kind, as the main window shows it: what is stored and found lands in its merged
+// areas.
 inline InvoiceGrid gridFor(const Kind& kind) {
     InvoiceGrid grid;
-    grid.setRowCount(layoutRows(kind.id));
+    Layouts::apply(kind.id, grid);
     return grid;
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -10,6 +11,8 @@
 #include "StorageFixture.h"
 #include "app/TMain.h"
 #include "invoice/InvoiceForm.h"
+#include "invoice/Layouts.h"
+#include "storage/InvoiceStore.h"
 #include "support/RecordingPrompter.h"
 
 using namespace Qt::StringLiterals;
@@ -36,13 +39,24 @@ class TestStorageWindow : public QObject {
                 main->hide();
         }
 
-        bool open(const QString& provider, const QString& dir) {
+        // The database alone, before the window starts.
+        bool openDatabase(const QString& provider, const QString& dir) {
             QString error;
             const QString connection = TestDb::fresh(provider, dir, error);
             if (connection.isEmpty() || !db.open(connection, dir, &error)) {
                 qWarning("%s", qPrintable(error));
                 return false;
             }
+            return true;
+        }
+        bool open(const QString& provider, const QString& dir) {
+            if (!openDatabase(provider, dir) || !start())
+                return false;
+            prompter.prompts.clear(); // the start-up look-up of 100000001 in the empty database
+            return true;
+        }
+        // Starts the main window on the open database (it looks up invoice 100000001 of FP01).
+        bool start() {
             state.StartTime = QDateTime(QDate(2026, 12, 13), QTime(8, 0, 0));
             main = std::make_unique<TMain>(state, db, prompter);
             form = main->form();
@@ -51,19 +65,20 @@ class TestStorageWindow : public QObject {
             if (!QTest::qWaitForWindowActive(main.get()) ||
                 !QTest::qWaitFor([&] { return main->isInitialised(); }))
                 return false;
-            prompter.prompts.clear(); // the start-up look-up of 100000001 in the empty database
             return true;
         }
-        void typeInvoice(const QString& number) {
+        // Types the header and the given number of lines into the grid laid out afresh for the kind.
+        void typeInvoice(const QString& number, const Kind& typed, int lines = 2) {
             form->cxDateEdit1->setDateTime(QDateTime(QDate(2009, 11, 26), QTime(10, 0)));
             form->AdvEdit3->setText(number);
             form->AdvEdit4->setText(u"上海某公司"_s);
             form->AdvEdit5->setText(u"客户甲"_s);
             form->AdvEdit6->setText(u"12345"_s);
-            form->grid() = gridFor(kind);
-            fill(kind, form->grid(), 2);
+            form->applyKindLayout(typed);
+            fill(typed, form->grid(), lines);
             form->gridChanged();
         }
+        void typeInvoice(const QString& number) { typeInvoice(number, kind); }
         bool readOnly(std::initializer_list<QLineEdit*> edits) const {
             return std::all_of(edits.begin(), edits.end(), [](QLineEdit* e) { return e->isReadOnly(); });
         }
@@ -181,6 +196,20 @@ private slots:
         QCOMPARE(d.state.EditMode, 3);
         QVERIFY(!d.state.GridLocked);
         QVERIFY(d.main->SpeedButton15->isEnabled());
+        QVERIFY(d.prompter.prompts.last().details.contains(u"原发票未作任何改动"_s));
+
+        // A line again, but with a unit rate that is no integer: the save's error, the operator told the
+        // stored invoice is untouched, still open for correction.
+        f->grid().setText(0, 3, u"一行"_s);
+        f->grid().setText(8, 3, u"12.5"_s);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"保存错误！"_s);
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QVERIFY(d.prompter.prompts.last().details.contains(u"原发票未作任何改动"_s));
+        QCOMPARE(dump(d.db, u"TaxZly"_s), before);
+        QCOMPARE(d.state.EditMode, 3);
+        QVERIFY(!d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
 
         // A number that is not stored: the warning, the find box emptied, nothing else changes.
         f->AdvEdit1->setText(u"10000009"_s);
@@ -189,6 +218,162 @@ private slots:
         QCOMPARE(f->AdvEdit1->text(), QString());
         QCOMPARE(d.state.EditMode, 3);
         QVERIFY(!d.state.GridLocked);
+    }
+
+    // Every kind through the window: New lays the kind out, Save stores what was typed, and a find brings it
+    // back into the merged areas of the layout (capitals, total, remarks, header cells), with the lines the
+    // invoice does not fill emptied (or "0" where all line rows are stored), the captions untouched, the view
+    // following the grid and the grid locked until Modify.
+    void findFillsTheLaidOutGrid_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("lines");
+        for (const QString& provider : TestDb::providers())
+            for (const auto& [code, lines] :
+                 {std::pair(u"FP01"_s, 2), std::pair(u"FP02"_s, 1), std::pair(u"FP03"_s, 3),
+                  std::pair(u"FP04"_s, 3), std::pair(u"FP05"_s, 2)})
+                QTest::newRow(qPrintable(provider + u' ' + code)) << provider << code << lines;
+    }
+    void findFillsTheLaidOutGrid() {
+        QFETCH(QString, provider);
+        QFETCH(QString, code);
+        QFETCH(int, lines);
+        Desk d;
+        QVERIFY(d.open(provider, dir_.path()));
+        InvoiceForm* f = d.form;
+        const Kind& kind = *kindByCode(code);
+        d.state.CurrentKind = code;
+        d.main->SpeedButton4->click();
+        const InvoiceGrid blank = f->grid();
+        QCOMPARE(blank.rowCount(), Layouts::layout(kind.id).rowCount);
+        d.typeInvoice(u"20091126"_s, kind, lines);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"保存成功!"_s);
+
+        // What the find must show: the layout with every stored cell read back.
+        InvoiceGrid expected = blank;
+        const bool allLines = kind.storage == LineStorage::AllLinesIfHeader;
+        for (const Column& column : kind.columns) {
+            if (column.source == Column::Source::Cell)
+                expected.setText(column.cell, readBack(column, sample(column, -1)));
+            if (column.source != Column::Source::LineCell)
+                continue;
+            for (int i = 0; i < static_cast<int>(kind.lineRows.size()); ++i) {
+                QString text;
+                if (i < lines)
+                    text = readBack(column, sample(column, i));
+                else if (allLines && column.type != ValueType::Text)
+                    text = column.type == ValueType::DateTime ? u"1899-12-30"_s : u"0"_s;
+                expected.setText(column.cell.col, kind.lineRows[static_cast<size_t>(i)], text);
+            }
+        }
+
+        // New, every line row holding a line of some other invoice, a counter-party typed: then the find.
+        d.main->SpeedButton4->click();
+        fill(kind, f->grid(), static_cast<int>(kind.lineRows.size()));
+        f->gridChanged();
+        f->AdvEdit4->setText(u"原来的付款方"_s);
+        f->AdvEdit1->setText(u"20091126"_s);
+        f->cxButton5->click();
+        QCOMPARE(d.state.EditMode, 3);
+        const InvoiceGrid& shown = f->grid();
+        QCOMPARE(shown.rowCount(), expected.rowCount());
+        for (int r = 0; r < shown.rowCount(); ++r)
+            for (int c = 0; c < InvoiceGrid::ColumnCount; ++c) {
+                const QString at = u"cell (%1,%2)"_s.arg(c).arg(r);
+                QVERIFY2(shown.text(c, r) == expected.text(c, r),
+                         qPrintable(at + u": "_s + shown.text(c, r) + u" ≠ "_s + expected.text(c, r)));
+                QVERIFY2(shown.area(c, r) == expected.area(c, r), qPrintable(at));
+                if (!shown.isBase(c, r))
+                    continue;
+                // The view shows the area as one merged cell holding its text.
+                const QRect area = shown.area(c, r);
+                QCOMPARE(f->InVoiceTable->rowSpan(r, c), area.height());
+                QCOMPARE(f->InVoiceTable->columnSpan(r, c), area.width());
+                if (!shown.isRichText(c, r))
+                    QCOMPARE(f->InVoiceTable->model()->index(r, c).data(Qt::EditRole).toString(),
+                             shown.text(c, r));
+            }
+        QCOMPARE(f->AdvEdit3->text(), u"20091126"_s);
+        QCOMPARE(f->AdvEdit4->text(), kind.storesParty() ? u"上海某公司"_s : u"原来的付款方"_s);
+        QCOMPARE(f->AdvEdit5->text(), u"客户甲"_s);
+        QCOMPARE(f->AdvEdit6->text(), u"12345"_s);
+        QCOMPARE(f->cxDateEdit1->dateTime(), QDateTime(QDate(2009, 11, 26), QTime(10, 0)));
+
+        // Locked after the find; Modify opens the cells the operator fills.
+        const CellRef item{0, kind.lineRows.front()};
+        QVERIFY(!f->InVoiceTableCanEditCell(item.col, item.row));
+        QVERIFY(
+            !f->InVoiceTableCanEditCell(kind.column(u"备注"_s)->cell.col, kind.column(u"备注"_s)->cell.row));
+        d.main->SpeedButton20->click();
+        QVERIFY(f->InVoiceTableCanEditCell(item.col, item.row));
+        QVERIFY(
+            f->InVoiceTableCanEditCell(kind.column(u"备注"_s)->cell.col, kind.column(u"备注"_s)->cell.row));
+    }
+
+    // Start-up looks up rental invoice 100000001: when it is stored, the window opens showing it, read-only.
+    void startUpShowsStoredInvoice_data() { addProviderRows(); }
+    void startUpShowsStoredInvoice() {
+        QFETCH(QString, provider);
+        Desk d;
+        QVERIFY(d.openDatabase(provider, dir_.path()));
+        InvoiceGrid grid = gridFor(d.kind);
+        fill(d.kind, grid, 1);
+        QCOMPARE(InvoiceStore::SaveInvoice(d.db, d.kind, header(u"100000001"_s), grid).outcome,
+                 InvoiceStore::SaveResult::Outcome::Stored);
+        QVERIFY(d.start());
+        InvoiceForm* f = d.form;
+        QCOMPARE(d.prompter.texts(), QStringList());
+        QCOMPARE(f->AdvEdit3->text(), u"100000001"_s);
+        QCOMPARE(f->AdvEdit5->text(), u"客户甲"_s);
+        QCOMPARE(f->grid().text(0, 3), u"租赁项目-1"_s);
+        QCOMPARE(f->grid().text(d.kind.totalCell), u"3750.5"_s);
+        QCOMPARE(d.state.EditMode, 3);
+        QVERIFY(d.state.GridLocked);
+        QVERIFY(!d.main->SpeedButton15->isEnabled());
+        QVERIFY(d.main->SpeedButton20->isEnabled());
+        QVERIFY(d.readOnly({f->AdvEdit3, f->AdvEdit4, f->AdvEdit5, f->AdvEdit6}));
+        QVERIFY(!f->AdvEdit1->isReadOnly());
+    }
+
+    // A refused header: the check's warning (the counter-party one built from the caption the kind gives
+    // Label9), the focus in the box to correct, nothing stored and no state changed.
+    void headerRefused_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("box"); // 3: AdvEdit3, 4: AdvEdit4, ...
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("number of 7") << u"FP01"_s << 3 << u"1234567"_s << u"发票号码不能小于八位 !   "_s;
+        QTest::newRow("FP02 party") << u"FP02"_s << 4 << QString() << u"请输入付款单位： !   "_s;
+        QTest::newRow("FP05 party") << u"FP05"_s << 4 << QString() << u"请输入可以不填： !   "_s;
+        QTest::newRow("name of blanks") << u"FP04"_s << 5 << u"  "_s << u"请输入客户名称 !   "_s;
+        QTest::newRow("code of 4") << u"FP03"_s << 6 << u"1234"_s << u"客户编码为五位 !   "_s;
+    }
+    void headerRefused() {
+        QFETCH(QString, code);
+        QFETCH(int, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Desk d;
+        QVERIFY(d.open(u"sqlite"_s, dir_.path()));
+        InvoiceForm* f = d.form;
+        const Kind& kind = *kindByCode(code);
+        d.state.CurrentKind = code;
+        d.main->SpeedButton4->click();
+        d.typeInvoice(u"20091126"_s, kind, 1);
+        QLineEdit* const boxes[] = {f->AdvEdit3, f->AdvEdit4, f->AdvEdit5, f->AdvEdit6};
+        QLineEdit* refused = boxes[box - 3];
+        refused->setText(text);
+        f->AdvEdit1->setFocus();
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.texts(), QStringList{message});
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Warning);
+        QVERIFY(refused->hasFocus());
+        QCOMPARE(refused->text(), text);
+        QCOMPARE(count(d.db, kind.table), 0);
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(!d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
     }
 
     void saveRefusalsAndFailures_data() { addProviderRows(); }
@@ -202,10 +387,11 @@ private slots:
         QCOMPARE(d.prompter.lastText(), u"保存成功!"_s);
 
         // The same number again, the focus never having left the number box: refused inside the save.
-        d.main->SpeedButton4Click(); // New (what it does to the storage state, also before it is built)
-        d.main->SpeedButton15->setEnabled(true);
-        d.state.EditMode = 1;
-        d.state.GridLocked = false;
+        d.main->SpeedButton4->click(); // New: a new invoice, Save enabled, the grid editable
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(!d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
+        QVERIFY(!d.main->SpeedButton20->isEnabled());
         d.typeInvoice(u"30000001"_s);
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"对不起,数据库中已存在此发票！"_s);
@@ -226,12 +412,49 @@ private slots:
         QVERIFY(d.main->SpeedButton15->isEnabled());
         QVERIFY(!d.main->SpeedButton20->isEnabled());
 
+        // No line to store: the kind's message with the information icon, nothing stored, the grid locked,
+        // Save still enabled.
+        d.main->SpeedButton4->click();
+        d.typeInvoice(u"30000004"_s);
+        for (const int r : d.kind.lineRows)
+            f->grid().setText(0, r, QString());
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"数据只能填写三行!!"_s);
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Information);
+        QCOMPARE(count(d.db, u"TaxZly"_s), 2);
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
+        QVERIFY(!d.main->SpeedButton20->isEnabled());
+
         // An unknown kind: the button does nothing.
         d.state.CurrentKind = u"FP09"_s;
         const int prompts = d.prompter.prompts.size();
         d.main->SpeedButton15->click();
         f->cxButton5->click();
         QCOMPARE(d.prompter.prompts.size(), prompts);
+
+        // The kind's table cannot be read: leaving the number box, finding and saving each report the
+        // database's own message with the error icon; the number stays, the state does not change.
+        d.state.CurrentKind = u"FP01"_s;
+        d.main->SpeedButton4->click();
+        d.typeInvoice(u"30000003"_s);
+        d.db.run(u"DROP TABLE TaxZly"_s);
+        f->AdvEdit3->setFocus();
+        f->AdvEdit4->setFocus();
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QCOMPARE(f->AdvEdit3->text(), u"30000003"_s);
+        f->AdvEdit1->setText(u"30000001"_s);
+        f->cxButton5->click();
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QCOMPARE(f->AdvEdit1->text(), u"30000001"_s);
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(!d.state.GridLocked);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"保存错误！"_s);
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QVERIFY(!d.prompter.prompts.last().details.isEmpty());
+        QCOMPARE(d.prompter.prompts.size(), prompts + 3);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "app/Prompter.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "invoice/Layouts.h"
 #include "library/TGenLibrary.h"
 #include "storage/InvoiceStore.h"
 
@@ -37,7 +38,7 @@ void settle(TGenLibrary& window) {
 bool store(TDataModule1& data, const Kind& kind, const QString& number, const QString& customer, int lines,
            const QString& amount, int day) {
     InvoiceGrid grid;
-    InvoiceStore::ensureRows(kind, grid);
+    Layouts::apply(kind.id, grid);
     for (const Column& column : kind.columns) {
         const QString text = column.type == ValueType::Integer    ? u"12"_s
                              : column.type == ValueType::Currency ? amount
