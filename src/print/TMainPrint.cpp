@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "app/TMain.h"
 #include "invoice/InvoiceForm.h"
+#include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 #include "print/TPitPw.h"
 
@@ -14,7 +15,7 @@ void TMain::SpeedButton6Click() {
     if (!kind)
         return;
     const InvoiceGrid& grid = form()->grid();
-    const PageTexts texts{form()->Label10->text(), creditLineOf(grid)};
+    const PageTexts texts{form()->Label10->text(), Layouts::CreditLine};
     QImage page = blankPageImage();
     try {
         ImagePageCanvas canvas(page);

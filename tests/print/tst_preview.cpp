@@ -1,6 +1,8 @@
 // The preview window, printing and saving from it, and the main window's print command.
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include "app/TMain.h"
 #include "data/Database.h"
 #include "invoice/InvoiceForm.h"
+#include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 #include "print/PageFonts.h"
 #include "print/TPitPw.h"
@@ -32,13 +35,15 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(InvoiceKind)
+
 namespace {
 
 QImage samplePage(InvoiceKind kind) {
     const InvoiceGrid grid = PrintSamples::grid(kind);
     QImage page = blankPageImage();
     ImagePageCanvas canvas(page);
-    drawInvoicePage(canvas, kindOf(kind), PrintSamples::header(kind), grid, PrintSamples::texts(grid));
+    drawInvoicePage(canvas, kindOf(kind), PrintSamples::header(kind), grid, PrintSamples::texts());
     return page;
 }
 
@@ -177,6 +182,22 @@ private slots:
         QCOMPARE(w->PopupMenu1->actions().size(), 2);
         QCOMPARE(w->ScrollBox1->contextMenuPolicy(), Qt::CustomContextMenu);
         delete w;
+    }
+
+    // A right click on the page opens the context menu where the mouse is.
+    void contextMenuOnThePage() {
+        RecordingPrompter prompter;
+        QPointer<TPitPw> w = new TPitPw(prompter);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QPoint at(100, 100);
+        const QPoint global = w->Image1->mapToGlobal(at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
+        QApplication::sendEvent(w->Image1, &event);
+        QTRY_VERIFY(w->PopupMenu1->isVisible());
+        QCOMPARE(w->PopupMenu1->pos(), global);
+        w->PopupMenu1->hide();
+        w->close();
     }
 
     void saveDialogSettings() {
@@ -331,17 +352,29 @@ private slots:
         QVERIFY(w.isNull());
     }
 
-    // The main window's print command: a new modal preview with the page of the invoice on screen.
+    // The main window's print command, for every kind: a new modal preview, owned by the main window, with
+    // the page of the invoice on screen: the header boxes, the grid as the kind's layout shapes it, the
+    // notice under the grid and the credit line.
+    void printCommandShowsPreview_data() {
+        QTest::addColumn<InvoiceKind>("kind");
+        for (const Kind& kind : kinds())
+            QTest::newRow(qPrintable(kind.code)) << kind.id;
+    }
     void printCommandShowsPreview() {
+        QFETCH(InvoiceKind, kind);
         TDataModule1 data;
         AppState state;
         RecordingPrompter prompter;
         TMain main(state, data, prompter);
-        main.SwitchKind(u"FP02"_s); // New: the grid laid out for the kind
-        PrintSamples::fill(InvoiceKind::Construction, main.form()->grid());
+        main.SwitchKind(kindOf(kind).code); // New: the grid laid out for the kind
+        PrintSamples::fill(kind, main.form()->grid());
         main.form()->gridChanged();
-        main.form()->AdvEdit3->setText(u"04120087"_s);
-        main.form()->Label10->setText(PrintSamples::notice());
+        const InvoiceHeader typed = PrintSamples::header(kind);
+        main.form()->AdvEdit3->setText(typed.number);
+        main.form()->AdvEdit4->setText(typed.party);
+        main.form()->AdvEdit5->setText(typed.customerName);
+        main.form()->AdvEdit6->setText(typed.customerCode);
+        main.form()->cxDateEdit1->setDateTime(typed.date);
 
         QImage shown;
         QPointer<QWidget> preview;
@@ -358,15 +391,13 @@ private slots:
         flushDeletes();
         QVERIFY(!shown.isNull());
         QVERIFY(preview.isNull()); // freed on closing
+        QCOMPARE(previewWindows(), 0);
 
-        InvoiceHeader header = main.form()->header();
-        QCOMPARE(header.number, u"04120087"_s);
         QImage expected = blankPageImage();
         {
             ImagePageCanvas canvas(expected);
-            const InvoiceGrid& grid = main.form()->grid();
-            drawInvoicePage(canvas, kindOf(InvoiceKind::Construction), header, grid,
-                            PageTexts{PrintSamples::notice(), creditLineOf(grid)});
+            drawInvoicePage(canvas, kindOf(kind), typed, main.form()->grid(),
+                            PageTexts{Layouts::NoticeText, Layouts::CreditLine});
         }
         QCOMPARE(shown, expected);
         QVERIFY(prompter.prompts.isEmpty());
