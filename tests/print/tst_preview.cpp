@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -398,6 +399,56 @@ private slots:
             ImagePageCanvas canvas(expected);
             drawInvoicePage(canvas, kindOf(kind), typed, main.form()->grid(),
                             PageTexts{Layouts::NoticeText, Layouts::CreditLine});
+        }
+        QCOMPARE(shown, expected);
+        QVERIFY(prompter.prompts.isEmpty());
+    }
+
+    // A cell still being edited when Print is pressed ends its editing first, as leaving it would: the page
+    // shows what was typed, and an amount typed there is in the total too.
+    void printCommandEndsTheCellBeingEdited() {
+        TDataModule1 data;
+        AppState state;
+        RecordingPrompter prompter;
+        TMain main(state, data, prompter);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QApplication::setActiveWindow(&main);
+        main.SwitchKind(u"FP01"_s);
+        QCoreApplication::processEvents();
+        prompter.prompts.clear();
+        QTableView* view = main.form()->InVoiceTable;
+        auto type = [&](int col, int row, const QString& keys) {
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(row, col));
+            for (QChar key : keys) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+                QTest::keyClick(target, key.toLatin1());
+                QCoreApplication::processEvents();
+            }
+        };
+        type(0, 3, u"room"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        type(9, 3, u"25"_s); // the editor is still open
+        QVERIFY(view->indexWidget(view->currentIndex()));
+        QVERIFY(main.form()->grid().text(9, 3).isEmpty());
+
+        QImage shown;
+        whenModalOpens([&](QWidget* modal) {
+            if (auto* w = qobject_cast<TPitPw*>(modal))
+                shown = w->page();
+            modal->close();
+        });
+        main.SpeedButton6->click();
+        flushDeletes();
+        QCOMPARE(main.form()->grid().text(9, 3), u"25"_s);
+        QCOMPARE(main.form()->grid().text(9, 6), u"25"_s); // the total
+
+        QImage expected = blankPageImage();
+        {
+            ImagePageCanvas canvas(expected);
+            drawInvoicePage(canvas, kindOf(InvoiceKind::Rental), main.form()->header(), main.form()->grid());
         }
         QCOMPARE(shown, expected);
         QVERIFY(prompter.prompts.isEmpty());
