@@ -21,8 +21,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <functional>
-
 #include "PrintSamples.h"
 #include "app/AppState.h"
 #include "app/TMain.h"
@@ -63,26 +61,47 @@ void flushDeletes() {
     QCoreApplication::processEvents();
 }
 
-// Runs act while the next modal window is open: act receives it; the modal window must be closed by act.
-void whenModalOpens(const std::function<void(QWidget*)>& act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start();
-}
-
 int previewWindows() {
     int count = 0;
     for (QWidget* w : QApplication::allWidgets())
         if (qobject_cast<TPitPw*>(w))
             ++count;
     return count;
+}
+
+// What pressing the main window's Print showed: the page of the modal preview (null when none opened), which
+// is then closed.
+struct Printed {
+    QImage page;
+    bool modal = false;
+    QWidget* owner = nullptr;
+};
+Printed pressPrint(TMain& main) {
+    Printed printed;
+    QTimer watch; // looks for the modal window while the command runs
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            watch.stop();
+            if (auto* w = qobject_cast<TPitPw*>(modal)) {
+                printed.page = w->page();
+                printed.modal = w->isModal();
+                printed.owner = w->parentWidget();
+            }
+            modal->close();
+        }
+    });
+    watch.start();
+    main.SpeedButton6->click();
+    flushDeletes();
+    return printed;
+}
+
+QImage pageOf(InvoiceKind kind, const InvoiceHeader& header, const InvoiceGrid& grid) {
+    QImage page = blankPageImage();
+    ImagePageCanvas canvas(page);
+    drawInvoicePage(canvas, kindOf(kind), header, grid, PageTexts{Layouts::NoticeText, Layouts::CreditLine});
+    return page;
 }
 
 } // namespace
@@ -377,30 +396,12 @@ private slots:
         main.form()->AdvEdit6->setText(typed.customerCode);
         main.form()->cxDateEdit1->setDateTime(typed.date);
 
-        QImage shown;
-        QPointer<QWidget> preview;
-        whenModalOpens([&](QWidget* modal) {
-            preview = modal;
-            if (auto* w = qobject_cast<TPitPw*>(modal)) {
-                shown = w->page();
-                QVERIFY(w->isModal());
-                QCOMPARE(w->parentWidget(), &main);
-            }
-            modal->close();
-        });
-        main.SpeedButton6->click();
-        flushDeletes();
-        QVERIFY(!shown.isNull());
-        QVERIFY(preview.isNull()); // freed on closing
-        QCOMPARE(previewWindows(), 0);
-
-        QImage expected = blankPageImage();
-        {
-            ImagePageCanvas canvas(expected);
-            drawInvoicePage(canvas, kindOf(kind), typed, main.form()->grid(),
-                            PageTexts{Layouts::NoticeText, Layouts::CreditLine});
-        }
-        QCOMPARE(shown, expected);
+        const Printed printed = pressPrint(main);
+        QVERIFY(!printed.page.isNull());
+        QVERIFY(printed.modal);
+        QCOMPARE(printed.owner, &main);
+        QCOMPARE(previewWindows(), 0); // freed on closing
+        QCOMPARE(printed.page, pageOf(kind, typed, main.form()->grid()));
         QVERIFY(prompter.prompts.isEmpty());
     }
 
@@ -434,23 +435,10 @@ private slots:
         QVERIFY(view->indexWidget(view->currentIndex()));
         QVERIFY(main.form()->grid().text(9, 3).isEmpty());
 
-        QImage shown;
-        whenModalOpens([&](QWidget* modal) {
-            if (auto* w = qobject_cast<TPitPw*>(modal))
-                shown = w->page();
-            modal->close();
-        });
-        main.SpeedButton6->click();
-        flushDeletes();
+        const QImage shown = pressPrint(main).page;
         QCOMPARE(main.form()->grid().text(9, 3), u"25"_s);
         QCOMPARE(main.form()->grid().text(9, 6), u"25"_s); // the total
-
-        QImage expected = blankPageImage();
-        {
-            ImagePageCanvas canvas(expected);
-            drawInvoicePage(canvas, kindOf(InvoiceKind::Rental), main.form()->header(), main.form()->grid());
-        }
-        QCOMPARE(shown, expected);
+        QCOMPARE(shown, pageOf(InvoiceKind::Rental, main.form()->header(), main.form()->grid()));
         QVERIFY(prompter.prompts.isEmpty());
     }
 
@@ -460,14 +448,7 @@ private slots:
         RecordingPrompter prompter;
         TMain main(state, data, prompter);
         state.CurrentKind = u"FP06"_s;
-        bool opened = false;
-        whenModalOpens([&](QWidget* modal) {
-            opened = true;
-            modal->close();
-        });
-        main.SpeedButton6->click();
-        QCoreApplication::processEvents();
-        QVERIFY(!opened);
+        QVERIFY(pressPrint(main).page.isNull());
         QCOMPARE(previewWindows(), 0);
         QVERIFY(prompter.prompts.isEmpty());
     }
@@ -481,15 +462,7 @@ private slots:
         PrintSamples::fill(InvoiceKind::Rental, main.form()->grid());
         main.form()->grid().setText(9, 4, u"12,5元"_s);
         main.form()->gridChanged();
-        bool opened = false;
-        whenModalOpens([&](QWidget* modal) {
-            opened = modal->inherits("TPitPw");
-            modal->close();
-        });
-        main.SpeedButton6->click();
-        QCoreApplication::processEvents();
-        QVERIFY(!opened);
-        flushDeletes();
+        QVERIFY(pressPrint(main).page.isNull());
         QCOMPARE(previewWindows(), 0); // no hidden window left behind
         QCOMPARE(prompter.prompts.size(), 1);
         QVERIFY(prompter.lastText().contains(u"12,5元"_s));
