@@ -1,6 +1,8 @@
 #include "invoice/EditingRules.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -83,6 +85,21 @@ QChar typedCharacter(const QKeyEvent& event) {
     if (text.isEmpty() || (text.size() == 1 && text[0].unicode() == 127))
         return {};
     return text[0];
+}
+
+bool filterCommittedText(QObject* target, const QInputMethodEvent& event, const QString& before,
+                         const std::function<bool(QChar key, const QString& before)>& accepts) {
+    const QString committed = event.commitString();
+    QString passing;
+    for (QChar c : committed)
+        if (accepts(c, before + passing))
+            passing += c;
+    if (passing == committed)
+        return false;
+    QInputMethodEvent filtered(event.preeditString(), event.attributes());
+    filtered.setCommitString(passing, event.replacementStart(), event.replacementLength());
+    QCoreApplication::sendEvent(target, &filtered);
+    return true;
 }
 
 bool mayEditCell(const Kind& kind, const InvoiceGrid& grid, int col, int row, bool gridLocked) {

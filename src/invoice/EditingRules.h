@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "invoice/InvoiceGrid.h"
 #include "invoice/Kinds.h"
 
+class QInputMethodEvent;
+class QObject;
 class QKeyEvent;
 
 // The rules that apply while the operator fills in an invoice: which areas may be edited, which editor a
@@ -27,6 +31,12 @@ constexpr char16_t Escape = 27;
 // The character a key press types: Backspace, Tab, Enter, Escape and Ctrl+letter as their control bytes, a
 // printable key as its first character; a null QChar for keys that type nothing (arrows, Delete, F2...).
 QChar typedCharacter(const QKeyEvent& event);
+
+// Text that an input method commits at once is typed too: each of its characters goes through the same rule
+// as a key, seeing `before` and the characters passed so far. When some are dropped, the event is sent on to
+// `target` with the passing characters only and true is returned (the original event is then done with).
+bool filterCommittedText(QObject* target, const QInputMethodEvent& event, const QString& before,
+                         const std::function<bool(QChar key, const QString& before)>& accepts);
 
 // May the area of (col, row) be edited? Never while the grid is locked.
 bool mayEditCell(const Kind& kind, const InvoiceGrid& grid, int col, int row, bool gridLocked);

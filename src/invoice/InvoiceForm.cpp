@@ -4,11 +4,15 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+
+#include <array>
+#include <optional>
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
@@ -255,21 +259,30 @@ void InvoiceForm::promptLater(Box box, const QString& text) {
         Qt::QueuedConnection);
 }
 
-bool InvoiceForm::headerKeyPress(QObject* box, QKeyEvent* event) {
-    using EditingRules::HeaderBox;
-    HeaderBox which;
-    if (box == AdvEdit1)
-        which = HeaderBox::AdvEdit1;
-    else if (box == AdvEdit3)
-        which = HeaderBox::AdvEdit3;
-    else if (box == AdvEdit4)
-        which = HeaderBox::AdvEdit4;
-    else if (box == AdvEdit5)
-        which = HeaderBox::AdvEdit5;
-    else if (box == AdvEdit6)
-        which = HeaderBox::AdvEdit6;
-    else
-        which = HeaderBox::cxDateEdit1;
+namespace {
+// The header boxes whose typed keys the rules decide, with their names in the rules.
+std::array<std::pair<EditingRules::HeaderBox, QWidget*>, 6> headerBoxes(const InvoiceForm& f) {
+    using B = EditingRules::HeaderBox;
+    return {{{B::AdvEdit1, f.AdvEdit1},
+             {B::AdvEdit3, f.AdvEdit3},
+             {B::AdvEdit4, f.AdvEdit4},
+             {B::AdvEdit5, f.AdvEdit5},
+             {B::AdvEdit6, f.AdvEdit6},
+             {B::cxDateEdit1, f.cxDateEdit1}}};
+}
+// The header box that an object is or belongs to (the date editor's inner line edit is the date editor's).
+std::optional<std::pair<EditingRules::HeaderBox, QWidget*>> headerBoxOf(const InvoiceForm& f,
+                                                                        QObject* object) {
+    if (object && object->parent() == f.cxDateEdit1)
+        object = f.cxDateEdit1;
+    for (const auto& entry : headerBoxes(f))
+        if (entry.second == object)
+            return entry;
+    return std::nullopt;
+}
+} // namespace
+
+bool InvoiceForm::headerKeyPress(EditingRules::HeaderBox which, QKeyEvent* event) {
     const QChar typed = EditingRules::typedCharacter(*event);
     if (typed.isNull())
         return false;
@@ -283,31 +296,11 @@ bool InvoiceForm::headerKeyPress(QObject* box, QKeyEvent* event) {
     case Action::PressFind:
         cxButton5->click();
         return true;
-    case Action::MoveFocus: {
-        QWidget* next = nullptr;
-        switch (decision.focusTo) {
-        case HeaderBox::AdvEdit1:
-            next = AdvEdit1;
-            break;
-        case HeaderBox::AdvEdit3:
-            next = AdvEdit3;
-            break;
-        case HeaderBox::AdvEdit4:
-            next = AdvEdit4;
-            break;
-        case HeaderBox::AdvEdit5:
-            next = AdvEdit5;
-            break;
-        case HeaderBox::AdvEdit6:
-            next = AdvEdit6;
-            break;
-        case HeaderBox::cxDateEdit1:
-            next = cxDateEdit1;
-            break;
-        }
-        next->setFocus(Qt::TabFocusReason);
+    case Action::MoveFocus:
+        for (const auto& [box, widget] : headerBoxes(*this))
+            if (box == decision.focusTo)
+                widget->setFocus(Qt::TabFocusReason);
         return true;
-    }
     }
     return false;
 }
@@ -323,9 +316,16 @@ bool InvoiceForm::eventFilter(QObject* watched, QEvent* event) {
             const QChar typed = EditingRules::typedCharacter(*key);
             if (!typed.isNull() && !InVoiceTableKeyPress(typed, grid_.text(selectedCell())))
                 return true;
-        } else if (watched == cxDateEdit1 || watched->parent() == cxDateEdit1 || watched == AdvEdit1 ||
-                   watched == AdvEdit3 || watched == AdvEdit4 || watched == AdvEdit5 || watched == AdvEdit6) {
-            return headerKeyPress(watched->parent() == cxDateEdit1 ? cxDateEdit1 : watched, key);
+        } else if (const auto box = headerBoxOf(*this, watched)) {
+            return headerKeyPress(box->first, key);
+        }
+    } else if (event->type() == QEvent::InputMethod) {
+        // Text from an input method is held to the box's characters as typed keys are.
+        if (const auto box = headerBoxOf(*this, watched)) {
+            const EditingRules::HeaderBox which = box->first;
+            return EditingRules::filterCommittedText(
+                watched, *static_cast<QInputMethodEvent*>(event), QString(),
+                [which](QChar c, const QString&) { return EditingRules::headerKeyPress(which, c).accept; });
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "invoice/EditingRules.h"
 #include "invoice/InvoiceGrid.h"
 #include "invoice/InvoiceHeader.h"
 #include "invoice/Kinds.h"
@@ -88,7 +89,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool headerKeyPress(QObject* box, QKeyEvent* event);
+    bool headerKeyPress(EditingRules::HeaderBox box, QKeyEvent* event);
     // Message boxes raised while a cell editor closes are shown once the view has finished with it (a modal
     // box would take the focus from an editor that is still open); the same message is shown only once.
     enum class Box { Warning, Error };

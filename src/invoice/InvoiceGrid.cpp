@@ -105,11 +105,6 @@ void InvoiceGrid::setColour(int col, int row, const QColor& colour) {
         cell->colour = colour;
 }
 
-void InvoiceGrid::setRowColour(int row, const QColor& colour) {
-    for (int c = 0; c < ColumnCount; ++c)
-        setColour(c, row, colour);
-}
-
 Qt::Alignment InvoiceGrid::alignment(int col, int row) const {
     const Cell* cell = baseOf(col, row);
     return cell ? cell->alignment : Qt::AlignLeft;

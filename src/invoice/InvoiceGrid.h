@@ -43,7 +43,6 @@ public:
     // Background colour; invalid means the grid's own window colour.
     QColor colour(int col, int row) const;
     void setColour(int col, int row, const QColor& colour);
-    void setRowColour(int row, const QColor& colour);
     Qt::Alignment alignment(int col, int row) const;
     void setAlignment(int col, int row, Qt::Alignment alignment);
     // Rich text in a cell (the credit row): the text is HTML.
@@ -57,8 +56,6 @@ public:
     // Setting a default discards every individual height (or width).
     void setDefaultRowHeight(int height);
     void setDefaultColumnWidth(int width);
-    int defaultRowHeight() const { return defaultRowHeight_; }
-    int defaultColumnWidth() const { return defaultColumnWidth_; }
 
     QColor gridLineColour() const { return gridLineColour_; }
     void setGridLineColour(const QColor& colour) { gridLineColour_ = colour; }

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -121,7 +122,9 @@ QWidget* InvoiceGridDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     editor->setFrame(false);
     editor->setFont(option.font);
     if (const Kind* kind = kind_ ? kind_() : nullptr) {
-        switch (EditingRules::editorFor(*kind, index.column(), index.row())) {
+        // The editor opens on an area; its base cell decides (a covered cell of the date area too).
+        const CellRef base = grid_.baseCell(index.column(), index.row());
+        switch (EditingRules::editorFor(*kind, base.col, base.row)) {
         case EditingRules::Editor::Numeric:
             editor->setValidator(new QRegularExpressionValidator(QRegularExpression(u"-?[0-9]*"_s), editor));
             break;
@@ -169,5 +172,10 @@ bool InvoiceGridDelegate::eventFilter(QObject* watched, QEvent* event) {
         if (!typed.isNull() && !keyFilter(typed, editorText(editor)))
             return true;
     }
+    // Text from an input method goes through the same rule, character by character.
+    if (editor && event->type() == QEvent::InputMethod && keyFilter &&
+        EditingRules::filterCommittedText(editor, *static_cast<QInputMethodEvent*>(event), editorText(editor),
+                                          keyFilter))
+        return true;
     return QStyledItemDelegate::eventFilter(watched, event);
 }

@@ -300,18 +300,18 @@ const Layout& layout(InvoiceKind kind) {
 }
 
 void apply(InvoiceKind kind, InvoiceGrid& grid) {
-    const Layout& spec = layout(kind);
+    const Layout& form = layout(kind);
     // Nothing of an earlier layout survives: the present rows are cleared before the row count changes.
     grid.clear();
     grid.setDefaultRowHeight(InvoiceGrid::DefaultRowHeight);
     grid.setDefaultColumnWidth(InvoiceGrid::DefaultColumnWidth);
-    grid.setRowCount(spec.rowCount);
+    grid.setRowCount(form.rowCount);
     grid.setGridLineColour(Colours::GridLine);
-    for (const auto& [row, height] : spec.rowHeights)
+    for (const auto& [row, height] : form.rowHeights)
         grid.setRowHeight(row, height);
-    for (const auto& [col, width] : spec.columnWidths)
+    for (const auto& [col, width] : form.columnWidths)
         grid.setColumnWidth(col, width);
-    for (const Area& area : spec.areas) {
+    for (const Area& area : form.areas) {
         if (area.cols > 1 || area.rows > 1)
             grid.merge(area.col, area.row, area.cols, area.rows);
         grid.setColour(area.col, area.row, area.colour);

@@ -29,7 +29,7 @@ void LibraryModel::clear() {
 void LibraryModel::open(TDataModule1& db, const Kind& kind, const LibrarySearch& search) {
     clear();
     QSqlQuery query = [&] {
-        const SqlStatement first = LibrarySql::page(kind, search, !db.isSQLite(), std::nullopt, PageSize);
+        const SqlStatement first = LibrarySql::page(kind, search, std::nullopt, PageSize);
         return db.run(first.sql, first.values);
     }();
     const QSqlRecord record = query.record();
@@ -92,8 +92,8 @@ LibraryModel::Page* LibraryModel::fetchPage(int page) const {
         return nullptr;
     auto rows = std::make_unique<Page>();
     try {
-        const SqlStatement statement = LibrarySql::page(*kind_, search_, !db_->isSQLite(),
-                                                        anchors_[static_cast<size_t>(page)], PageSize);
+        const SqlStatement statement =
+            LibrarySql::page(*kind_, search_, anchors_[static_cast<size_t>(page)], PageSize);
         QSqlQuery query = db_->run(statement.sql, statement.values);
         const int columns = query.record().count();
         while (query.next()) {

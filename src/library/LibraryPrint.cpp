@@ -14,9 +14,41 @@ namespace LibraryPrint {
 namespace {
 constexpr int MeasuredRows = 500; // rows measured for the column widths
 constexpr double CellPadding = 4; // points on each side of a cell's text
+constexpr int KeyColumns = 2;     // ID and 发票号码, repeated on the pages that continue a row across
 
 double pointsToPixels(const QPagedPaintDevice& device, double points) {
     return points * device.logicalDpiY() / 72.0;
+}
+
+// Splits the columns into pages across, each no wider than pageWidth where the columns allow: the first takes
+// the columns from the left; every further one repeats the key columns (when they leave room for another
+// column) and goes on from where the last one stopped. A column wider than a page stands alone, cut off.
+std::vector<std::vector<int>> splitColumns(const std::vector<double>& widths, double pageWidth) {
+    std::vector<std::vector<int>> bands;
+    const int count = static_cast<int>(widths.size());
+    const int keys = std::min(KeyColumns, count);
+    double keyWidth = 0;
+    for (int c = 0; c < keys; ++c)
+        keyWidth += widths[static_cast<size_t>(c)];
+    int next = 0;
+    while (next < count) {
+        std::vector<int> band;
+        double used = 0;
+        if (next > 0 && keyWidth + widths[static_cast<size_t>(next)] <= pageWidth) {
+            for (int c = 0; c < keys; ++c)
+                band.push_back(c);
+            used = keyWidth;
+        }
+        do {
+            band.push_back(next);
+            used += widths[static_cast<size_t>(next)];
+            ++next;
+        } while (next < count && used + widths[static_cast<size_t>(next)] <= pageWidth);
+        bands.push_back(std::move(band));
+    }
+    if (bands.empty())
+        bands.emplace_back();
+    return bands;
 }
 } // namespace
 
@@ -43,23 +75,19 @@ Layout layout(QPagedPaintDevice& device, const QStringList& headers, qint64 rows
         for (qsizetype c = 0; c < texts.size() && c < headers.size(); ++c)
             result.columnWidths[static_cast<size_t>(c)] =
                 std::max(result.columnWidths[static_cast<size_t>(c)],
-                         metrics.horizontalAdvance(texts[c]) + 2 * padding);
+                         std::ceil(metrics.horizontalAdvance(texts[c]) + 2 * padding));
     };
     measure(headers);
     for (qint64 r = 0; r < std::min<qint64>(rows, MeasuredRows); ++r)
         measure(rowTexts(r));
-    double totalWidth = 0;
-    for (double w : result.columnWidths)
-        totalWidth += w;
-    const double pageWidth = device.width();
-    const double pageHeight = device.height();
-    if (totalWidth > pageWidth && totalWidth > 0)
-        result.scale = pageWidth / totalWidth; // fit every column onto the page's width
+    result.bands = splitColumns(result.columnWidths, device.width());
     result.rowHeight = std::ceil(metrics.height() * 1.5);
-    // Heading row at the top, the foot line below the rows; the height is in unscaled pixels.
-    const double usable = pageHeight / result.scale - 2 * result.rowHeight;
+    // Heading row at the top, the foot line below the rows.
+    const double usable = device.height() - 2 * result.rowHeight;
     result.rowsPerPage = std::max(1, static_cast<int>(std::floor(usable / result.rowHeight)));
-    result.pages = std::max<qint64>(1, (rows + result.rowsPerPage - 1) / result.rowsPerPage);
+    result.rowBlocks =
+        static_cast<int>(std::max<qint64>(1, (rows + result.rowsPerPage - 1) / result.rowsPerPage));
+    result.pages = result.rowBlocks * static_cast<int>(result.bands.size());
     return result;
 }
 
@@ -70,48 +98,55 @@ int print(QPagedPaintDevice& device, const QStringList& headers, qint64 rows, co
     if (!painter.begin(&device))
         return 0;
     const QFont font = bodyFont();
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, &device);
     const double padding = pointsToPixels(device, CellPadding);
-    const double width = device.width() / plan.scale;
-    const double height = device.height() / plan.scale;
-    double tableWidth = 0;
-    for (double w : plan.columnWidths)
-        tableWidth += w;
+    const double width = device.width();
+    const double height = device.height();
 
-    auto drawRow = [&](double y, const QStringList& texts, bool heading) {
+    auto drawRow = [&](const std::vector<int>& band, double y, const QStringList& texts, bool heading) {
         double x = 0;
-        if (heading)
-            painter.fillRect(QRectF(0, y, tableWidth, plan.rowHeight), QColor(0xE0, 0xE0, 0xE0));
-        for (size_t c = 0; c < plan.columnWidths.size(); ++c) {
-            const QRectF cell(x, y, plan.columnWidths[c], plan.rowHeight);
+        for (const int c : band) {
+            const double w = std::min(plan.columnWidths[static_cast<size_t>(c)], width - x);
+            const QRectF cell(x, y, w, plan.rowHeight);
+            if (heading)
+                painter.fillRect(cell, QColor(0xE0, 0xE0, 0xE0));
             painter.drawRect(cell);
-            const QString text = texts.value(static_cast<qsizetype>(c));
-            painter.drawText(cell.adjusted(padding, 0, -padding, 0),
-                             Qt::AlignVCenter | (heading ? Qt::AlignHCenter : Qt::AlignLeft), text);
-            x += plan.columnWidths[c];
+            const QRectF inside = cell.adjusted(padding, 0, -padding, 0);
+            const QString text = metrics.elidedText(texts.value(c), Qt::ElideRight, inside.width());
+            painter.drawText(inside, Qt::AlignVCenter | (heading ? Qt::AlignHCenter : Qt::AlignLeft), text);
+            x += w;
         }
     };
 
-    for (int page = 1; page <= plan.pages; ++page) {
-        if (page > 1 && !device.newPage()) {
-            painter.end();
-            return page - 1;
-        }
-        painter.resetTransform();
-        painter.scale(plan.scale, plan.scale);
-        painter.setFont(font);
-        painter.setPen(QPen(Qt::black, 0));
-        drawRow(0, headers, true);
-        const qint64 first = qint64(page - 1) * plan.rowsPerPage;
+    int page = 0;
+    for (int block = 0; block < plan.rowBlocks; ++block) {
+        const qint64 first = qint64(block) * plan.rowsPerPage;
         const qint64 last = std::min<qint64>(rows, first + plan.rowsPerPage);
-        double y = plan.rowHeight;
-        for (qint64 r = first; r < last; ++r, y += plan.rowHeight)
-            drawRow(y, rowTexts(r), false);
-        const QRectF foot(0, height - plan.rowHeight, width, plan.rowHeight);
-        painter.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, dateText(date));
-        painter.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, pageNumberText(page, plan.pages));
+        std::vector<QStringList> texts;
+        texts.reserve(static_cast<size_t>(last - first));
+        for (qint64 r = first; r < last; ++r)
+            texts.push_back(rowTexts(r));
+        for (const std::vector<int>& band : plan.bands) {
+            if (page > 0 && !device.newPage()) {
+                painter.end();
+                return page;
+            }
+            ++page;
+            painter.setPen(QPen(Qt::black, 0));
+            drawRow(band, 0, headers, true);
+            double y = plan.rowHeight;
+            for (const QStringList& row : texts) {
+                drawRow(band, y, row, false);
+                y += plan.rowHeight;
+            }
+            const QRectF foot(0, height - plan.rowHeight, width, plan.rowHeight);
+            painter.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, dateText(date));
+            painter.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, pageNumberText(page, plan.pages));
+        }
     }
     painter.end();
-    return plan.pages;
+    return page;
 }
 
 } // namespace LibraryPrint

@@ -9,17 +9,20 @@
 
 class QPagedPaintDevice;
 
-// The printed invoice list: every row and every column of the list, a heading row on each page, the date
-// (dd/mm/yyyy) and the page number ("n/m") at the foot of each page. Drawn through QPainter onto any paged
-// device: the default printer, or a PDF printer in tests.
+// The printed invoice list: every row and every column of the list in the body font at its own size, a
+// heading row on each page, the date (dd/mm/yyyy) and the page number ("n/m") at the foot of each page.
+// Columns that do not fit across one page continue on the next pages, each such page repeating the ID and
+// invoice number columns so that its rows can be told. Drawn through QPainter onto any paged device: the
+// default printer, or a PDF printer in tests.
 namespace LibraryPrint {
 
 struct Layout {
-    std::vector<double> columnWidths; // device pixels before scaling
+    std::vector<double> columnWidths; // device pixels
     double rowHeight = 0;
-    double scale = 1; // below 1 when the columns are wider than the page
     int rowsPerPage = 0;
-    int pages = 1;
+    int rowBlocks = 1;                   // pages down the list
+    std::vector<std::vector<int>> bands; // the columns of each page across, left to right
+    int pages = 1;                       // rowBlocks * bands
 };
 
 // The body font of the printed list.

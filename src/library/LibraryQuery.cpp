@@ -31,7 +31,7 @@ QString escapeLike(const QString& text) {
     return escaped;
 }
 
-SqlStatement where(const LibrarySearch& search, bool postgres) {
+SqlStatement where(const LibrarySearch& search) {
     switch (search.by) {
     case LibrarySearch::By::All:
         return {};
@@ -40,9 +40,9 @@ SqlStatement where(const LibrarySearch& search, bool postgres) {
     case LibrarySearch::By::Name:
         if (!search.nameContains)
             return {u" WHERE 客户名称 = ?"_s, {search.text}};
-        // SQLite's LIKE ignores the case of ASCII letters; ILIKE does the same on PostgreSQL.
-        return {postgres ? u" WHERE 客户名称 ILIKE ? ESCAPE '\\'"_s : u" WHERE 客户名称 LIKE ? ESCAPE '\\'"_s,
-                {u"%"_s + escapeLike(search.text) + u"%"_s}};
+        // The database's own LIKE (SQLite's ignores the case of ASCII letters, PostgreSQL's does not), with
+        // the operator's text matched literally.
+        return {u" WHERE 客户名称 LIKE ? ESCAPE '\\'"_s, {u"%"_s + escapeLike(search.text) + u"%"_s}};
     case LibrarySearch::By::Dates: {
         // Whole days: from the first day's midnight up to (not including) the midnight after the last day,
         // so an invoice made out on the last day at any time of day is listed.
@@ -64,20 +64,19 @@ SqlStatement where(const LibrarySearch& search, bool postgres) {
     return {};
 }
 
-SqlStatement listing(const Kind& kind, const LibrarySearch& search, bool postgres) {
-    SqlStatement filter = where(search, postgres);
+SqlStatement listing(const Kind& kind, const LibrarySearch& search) {
+    SqlStatement filter = where(search);
     return {u"SELECT * FROM "_s + kind.table + filter.sql + u" ORDER BY ID"_s, filter.values};
 }
 
-SqlStatement figures(const Kind& kind, const LibrarySearch& search, bool postgres) {
-    SqlStatement filter = where(search, postgres);
+SqlStatement figures(const Kind& kind, const LibrarySearch& search) {
+    SqlStatement filter = where(search);
     return {u"SELECT ID, 发票号码, 金额合计 FROM "_s + kind.table + filter.sql + u" ORDER BY ID"_s,
             filter.values};
 }
 
-SqlStatement page(const Kind& kind, const LibrarySearch& search, bool postgres, std::optional<qint64> fromId,
-                  int limit) {
-    SqlStatement filter = where(search, postgres);
+SqlStatement page(const Kind& kind, const LibrarySearch& search, std::optional<qint64> fromId, int limit) {
+    SqlStatement filter = where(search);
     QString sql = u"SELECT * FROM "_s + kind.table + filter.sql;
     if (fromId) {
         sql += filter.sql.isEmpty() ? u" WHERE ID >= ?"_s : u" AND ID >= ?"_s;
@@ -247,7 +246,7 @@ std::optional<LibraryFigures> countSQLite(TDataModule1& db, const SqlStatement& 
 
 LibraryFigures countFigures(TDataModule1& db, const Kind& kind, const LibrarySearch& search, int pageSize,
                             const Progress& progress, int batchRows) {
-    const SqlStatement statement = LibrarySql::figures(kind, search, !db.isSQLite());
+    const SqlStatement statement = LibrarySql::figures(kind, search);
     if (db.isSQLite()) {
         if (!db.isOpen())
             throw DbError(u"数据库未连接"_s);
@@ -343,7 +342,7 @@ QString csvField(const QString& text) {
 bool writeCsv(QIODevice& out, TDataModule1& db, const Kind& kind, const LibrarySearch& search,
               LibraryFigures& figures, QString& error) {
     figures = {};
-    QSqlQuery query = execForwardOnly(db, LibrarySql::listing(kind, search, !db.isSQLite()));
+    QSqlQuery query = execForwardOnly(db, LibrarySql::listing(kind, search));
     const QSqlRecord record = query.record();
     std::vector<ValueType> types;
     QStringList header;

@@ -44,14 +44,13 @@ namespace LibrarySql {
 // The text with "\", "%" and "_" escaped by "\", so that LIKE ... ESCAPE '\' matches them literally.
 QString escapeLike(const QString& text);
 // " WHERE ..." (or empty) for the search.
-SqlStatement where(const LibrarySearch& search, bool postgres);
+SqlStatement where(const LibrarySearch& search);
 // Every column of the listed rows.
-SqlStatement listing(const Kind& kind, const LibrarySearch& search, bool postgres);
+SqlStatement listing(const Kind& kind, const LibrarySearch& search);
 // The columns the figures need: ID, 发票号码, 金额合计.
-SqlStatement figures(const Kind& kind, const LibrarySearch& search, bool postgres);
+SqlStatement figures(const Kind& kind, const LibrarySearch& search);
 // At most limit listed rows, from the row whose ID is fromId on (no lower bound when fromId is empty).
-SqlStatement page(const Kind& kind, const LibrarySearch& search, bool postgres, std::optional<qint64> fromId,
-                  int limit);
+SqlStatement page(const Kind& kind, const LibrarySearch& search, std::optional<qint64> fromId, int limit);
 } // namespace LibrarySql
 
 // The run-counting rule of the library: rows of one invoice follow each other and share 发票号码, and each

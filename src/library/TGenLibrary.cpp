@@ -102,7 +102,7 @@ TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter
     Label1 = label(GroupBox1, u"Label1"_s, u"发票种类  "_s, 8, 16);
     AdvComboBox1 = new QComboBox(GroupBox1);
     AdvComboBox1->setObjectName(u"AdvComboBox1"_s);
-    AdvComboBox1->setGeometry(64, 14, 129, 21);
+    AdvComboBox1->setGeometry(64, 16, 129, 21);
     AdvComboBox1->setEditable(false);
     for (const Kind& kind : kinds()) // filled once: every showing only selects the first entry
         AdvComboBox1->addItem(kind.name);
@@ -110,7 +110,7 @@ TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter
     Label2 = label(GroupBox1, u"Label2"_s, u"发票号码   "_s, 200, 16);
     AdvEdit1 = new QLineEdit(GroupBox1);
     AdvEdit1->setObjectName(u"AdvEdit1"_s);
-    AdvEdit1->setGeometry(264, 14, 121, 21);
+    AdvEdit1->setGeometry(264, 16, 121, 21);
     AdvEdit1->setPlaceholderText(u" 发票号码进行查询"_s);
     AdvEdit1->setStyleSheet(focusColour);
     AdvEdit1->setAttribute(Qt::WA_InputMethodEnabled, false); // digits only
@@ -123,7 +123,7 @@ TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter
     Label3 = label(GroupBox1, u"Label3"_s, u"单位名称  "_s, 472, 16);
     AdvEdit2 = new QLineEdit(GroupBox1);
     AdvEdit2->setObjectName(u"AdvEdit2"_s);
-    AdvEdit2->setGeometry(528, 14, 185, 21);
+    AdvEdit2->setGeometry(528, 16, 185, 21);
     AdvEdit2->setPlaceholderText(u"以单位名称进行查询"_s);
     AdvEdit2->setStyleSheet(focusColour);
     AdvEdit2->installEventFilter(this);
@@ -149,6 +149,8 @@ TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter
             [this](const QModelIndex& index) { DBAdvGrid1ClickCell(index.row() + 1, index.column() + 1); });
     connect(DBAdvGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { DBAdvGrid1ClickCell(0, section + 1); });
+    connect(DBAdvGrid1->verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { DBAdvGrid1ClickCell(section + 1, 0); }); // the indicator column
     connect(model_, &LibraryModel::editRefused, this,
             [this](const QString& message) { prompter_.warn(message); });
     connect(model_, &LibraryModel::fetchFailed, this,

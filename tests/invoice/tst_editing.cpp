@@ -18,6 +18,8 @@ class TestEditing : public QObject {
 private slots:
     void permission_data();
     void permission();
+    void permissionFollowsTheCellMap_data();
+    void permissionFollowsTheCellMap();
     void editor_data();
     void editor();
     void keyRule_data();
@@ -114,6 +116,33 @@ void TestEditing::permission() {
     QFETCH(bool, editable);
     const InvoiceGrid grid = laidOut(kind);
     QCOMPARE(mayEditCell(::kind(kind), grid, col, row, locked), editable);
+}
+
+void TestEditing::permissionFollowsTheCellMap_data() {
+    QTest::addColumn<QString>("kind");
+    for (const Kind& k : kinds())
+        QTest::newRow(qPrintable(k.code)) << k.code;
+}
+
+// Over every cell of every area: inputs are editable, captions, credit rows, computed areas and digit
+// headings are not, except the construction form's capitals area and digit heading; nothing while locked.
+void TestEditing::permissionFollowsTheCellMap() {
+    QFETCH(QString, kind);
+    const Kind& k = ::kind(kind);
+    const InvoiceGrid grid = laidOut(kind);
+    const bool construction = k.id == InvoiceKind::Construction;
+    for (const Layouts::Area& area : Layouts::layout(k.id).areas) {
+        bool editable = area.content == Layouts::Content::Input;
+        if (construction &&
+            (CellRef{area.col, area.row} == CellRef{2, 7} || CellRef{area.col, area.row} == CellRef{8, 2}))
+            editable = true;
+        for (int row = area.row; row < area.row + area.rows; ++row)
+            for (int col = area.col; col < area.col + area.cols; ++col) {
+                QVERIFY2(mayEditCell(k, grid, col, row, false) == editable,
+                         qPrintable(u"(%1,%2)"_s.arg(col).arg(row)));
+                QVERIFY(!mayEditCell(k, grid, col, row, true));
+            }
+    }
 }
 
 void TestEditing::editor_data() {

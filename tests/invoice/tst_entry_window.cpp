@@ -20,6 +20,7 @@
 #include "invoice/InvoiceForm.h"
 #include "invoice/InvoiceGridDelegate.h"
 #include "invoice/Layouts.h"
+#include "storage/InvoiceStore.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestDb.h"
 
@@ -46,6 +47,8 @@ private slots:
     void dateCellEndOfEditing();
     void badAmountShowsErrorAndKeepsTotals();
     void headerKeysAndEnterWalk();
+    void enterInTheFindBoxFindsTheInvoice();
+    void inputMethodTextFollowsTheKeyRules();
 
     void amountSlots_data();
     void amountSlots();
@@ -339,6 +342,16 @@ void TestEntryWindow::dateCellEndOfEditing() {
     selectCell(4, 3);
     typeInGrid(u"20090105\r"_s);
     QCOMPARE(form()->grid().text(4, 3), u"2009-01-05"_s);
+    // A one-digit month and day, each closed by the separator, come back with two digits.
+    selectCell(2, 4);
+    typeInGrid(u"2009-1-5\r"_s);
+    QCOMPARE(form()->grid().text(2, 4), u"2009-01-05"_s);
+    QCOMPARE(prompter.prompts.size(), 1);
+    // A covered cell of the start-date area opens the area's date editor.
+    selectCell(3, 5);
+    typeInGrid(u"20090301\r"_s);
+    QCOMPARE(form()->grid().text(2, 5), u"2009-03-01"_s);
+    QCOMPARE(prompter.prompts.size(), 1);
     // An editor closed without a digit typed leaves the cell empty and says nothing.
     selectCell(4, 4);
     QVERIFY(QMetaObject::invokeMethod(form()->InVoiceTable, "edit",
@@ -391,6 +404,87 @@ void TestEntryWindow::headerKeysAndEnterWalk() {
     QTest::keyClick(f->AdvEdit6, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), f->AdvEdit6);
     QCOMPARE(finds.size(), 1);
+}
+
+void TestEntryWindow::enterInTheFindBoxFindsTheInvoice() {
+    // A rental invoice stored beforehand.
+    const Kind& rental = *kindByCode(u"FP01"_s);
+    InvoiceGrid stored;
+    Layouts::apply(rental.id, stored);
+    stored.setText(0, 3, u"办公用房"_s);
+    stored.setText(9, 3, u"120.5"_s);
+    QVERIFY(EditingRules::RecomputeInvoiceTotal(rental, stored).ok);
+    const InvoiceHeader header{u"20090001"_s, u"上海华星"_s, u"华星贸易"_s, u"10086"_s, StartTime};
+    QVERIFY(InvoiceStore::SaveInvoice(*data, rental, header, stored).stored());
+
+    InvoiceForm* f = form();
+    window->SpeedButton4Click();
+    f->AdvEdit1->setFocus();
+    QTest::keyClicks(f->AdvEdit1, u"20090001"_s);
+    QTest::keyClick(f->AdvEdit1, Qt::Key_Return);
+    settle();
+    QVERIFY2(prompter.prompts.isEmpty(), qPrintable(prompter.lastText()));
+    QCOMPARE(f->AdvEdit3->text(), u"20090001"_s);
+    QCOMPARE(f->AdvEdit4->text(), u"上海华星"_s);
+    QCOMPARE(f->AdvEdit6->text(), u"10086"_s);
+    QCOMPARE(f->grid().text(0, 3), u"办公用房"_s);
+    QCOMPARE(f->grid().text(9, 6), u"120.5"_s);
+    QCOMPARE(f->grid().text(2, 6), AmountInCapitals(*Money::parse(u"120.5"_s)));
+    // The found invoice is locked until Modify or New.
+    QCOMPARE(state.GridLocked, true);
+    QCOMPARE(state.EditMode, 3);
+    QVERIFY(f->AdvEdit3->isReadOnly());
+    QVERIFY(window->SpeedButton20->isEnabled());
+    QVERIFY(!window->SpeedButton15->isEnabled());
+    QVERIFY(!f->InVoiceTableCanEditCell(0, 3));
+
+    // A number that is not stored: the box is emptied and the operator told.
+    QTest::keyClicks(f->AdvEdit1, u"77"_s);
+    QTest::keyClick(f->AdvEdit1, Qt::Key_Return);
+    settle();
+    QCOMPARE(prompter.prompts.size(), 1);
+    QCOMPARE(prompter.lastText(), InvoiceStore::Text::NotFound);
+    QCOMPARE(f->AdvEdit1->text(), QString());
+}
+
+namespace {
+void commitText(QWidget* target, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(target, &event);
+}
+} // namespace
+
+void TestEntryWindow::inputMethodTextFollowsTheKeyRules() {
+    InvoiceForm* f = form();
+    // The digit-only boxes keep their digits; the others take Chinese text.
+    for (QLineEdit* box : {f->AdvEdit1, f->AdvEdit3, f->AdvEdit6}) {
+        box->clear();
+        box->setFocus();
+        commitText(box, u"12三4"_s);
+        QCOMPARE(box->text(), u"124"_s);
+    }
+    f->AdvEdit5->clear();
+    commitText(f->AdvEdit5, u"华星贸易"_s);
+    QCOMPARE(f->AdvEdit5->text(), u"华星贸易"_s);
+
+    // Once an amount holds a point, only digits follow, from an input method too.
+    selectCell(9, 3);
+    typeInGrid(u"12."_s);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    commitText(editor, u"5元。3"_s);
+    QCOMPARE(editor->text(), u"12.53"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    QCOMPARE(f->grid().text(9, 6), u"12.53"_s);
+    // The rented item takes any text.
+    selectCell(0, 3);
+    typeInGrid(u"a"_s);
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    commitText(editor, u"办公.用房"_s);
+    QCOMPARE(editor->text(), u"a办公.用房"_s);
 }
 
 namespace {

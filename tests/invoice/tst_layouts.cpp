@@ -22,6 +22,8 @@ private slots:
     void switchingKindsLeavesNoResidue();
     void mergedAreasShareTheBaseText();
     void noticeAndCreditRow();
+    void drawingRangesCoverTheAmounts_data();
+    void drawingRangesCoverTheAmounts();
 };
 
 namespace {
@@ -218,6 +220,29 @@ void TestLayouts::noticeAndCreditRow() {
             QVERIFY(grid.text(0, last).contains(Layouts::CreditLine.toHtmlEscaped()));
         }
     }
+}
+
+void TestLayouts::drawingRangesCoverTheAmounts_data() {
+    addKinds();
+}
+
+// The areas drawn digit by digit are exactly the line amounts and the total; the heading area is the map's
+// digit heading.
+void TestLayouts::drawingRangesCoverTheAmounts() {
+    QFETCH(int, kind);
+    const Kind& k = kindOf(static_cast<InvoiceKind>(kind));
+    QStringList drawn, amounts;
+    for (const Layouts::Area& area : Layouts::layout(k.id).areas) {
+        const QString name = u"(%1,%2)"_s.arg(area.col).arg(area.row);
+        if (k.amountRange.contains(area.col, area.row))
+            drawn << name;
+        if (area.text == u"金额"_s || area.text == u"金额合计"_s)
+            amounts << name;
+        QCOMPARE(area.content == Layouts::Content::DigitHeading,
+                 (CellRef{area.col, area.row} == k.headingArea));
+    }
+    QCOMPARE(drawn, amounts);
+    QCOMPARE(amounts.size(), static_cast<qsizetype>(k.lineRows.size() + 1));
 }
 
 QTEST_GUILESS_MAIN(TestLayouts)

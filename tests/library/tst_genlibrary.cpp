@@ -2,7 +2,9 @@
 // figures, searches typed into it, voiding, editing in place, the fallback of failing queries and printing.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -70,6 +72,71 @@ struct Window {
 class TestGenLibrary : public QObject {
     Q_OBJECT
 private slots:
+    // Every control of the window: its place (left, top, width, height; width 0 for a label that sizes to
+    // its text) and its text (caption, or the hint of an empty edit).
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("text");
+        auto row = [](const char* name, int x, int y, int w, int h, const QString& text) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << text;
+        };
+        row("GroupBox1", 0, 0, 729, 41, u""_s);
+        row("Label1", 8, 16, 0, 0, u"发票种类  "_s);
+        row("AdvComboBox1", 64, 16, 129, 21, u""_s);
+        row("Label2", 200, 16, 0, 0, u"发票号码   "_s);
+        row("AdvEdit1", 264, 16, 121, 21, u" 发票号码进行查询"_s);
+        row("CheckBox1", 392, 16, 73, 17, u"模糊查询"_s);
+        row("Label3", 472, 16, 0, 0, u"单位名称  "_s);
+        row("AdvEdit2", 528, 16, 185, 21, u"以单位名称进行查询"_s);
+        row("DBAdvGrid1", 0, 40, 729, 361, u""_s);
+        row("GroupBox2", 0, 400, 729, 97, u"发票库管理"_s);
+        row("Label4", 24, 24, 0, 0, u"查询日期"_s);
+        row("cxDateEdit1", 80, 24, 89, 21, u""_s);
+        row("Label5", 176, 24, 0, 0, u"------至-------"_s);
+        row("cxDateEdit2", 232, 24, 121, 21, u""_s);
+        row("Label6", 24, 56, 0, 0, u"总共金额"_s);
+        row("cxTextEdit1", 80, 56, 89, 21, u""_s);
+        row("Label7", 176, 56, 0, 0, u"发票份数"_s);
+        row("cxTextEdit2", 232, 56, 121, 21, u""_s);
+        row("cxButton19", 371, 17, 75, 25, u"查  询"_s);
+        row("cxButton7", 465, 17, 75, 25, u"刷  新"_s);
+        row("cxButton3", 556, 17, 75, 25, u"打  印"_s);
+        row("cxButton21", 646, 17, 75, 25, u"关  闭"_s);
+        row("cxButton2", 371, 52, 75, 25, u"修  改"_s);
+        row("cxButton9", 465, 52, 75, 25, u"作  废"_s);
+        row("cxButton4", 556, 52, 75, 25, u"查看废票"_s);
+        row("cxButton6", 647, 52, 75, 25, u"关  于"_s);
+    }
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(QString, text);
+        LibraryFixture f;
+        QVERIFY(f.open(u"sqlite"_s));
+        Window w(f);
+        auto* control = w.window.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->pos(), place.topLeft());
+        if (place.width() > 0)
+            QCOMPARE(control->size(), place.size());
+        QString shown;
+        if (auto* label = qobject_cast<QLabel*>(control))
+            shown = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            shown = button->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
+            shown = edit->placeholderText();
+        else if (auto* box = qobject_cast<QGroupBox*>(control))
+            shown = box->title();
+        QCOMPARE(shown, text);
+        QCOMPARE(control->isEnabled(), name != u"cxButton4"_s);
+        // The list: a heading row 22 high and a narrow indicator column 20 wide before the data columns.
+        QCOMPARE(w.window.DBAdvGrid1->horizontalHeader()->height(), 22);
+        QCOMPARE(w.window.DBAdvGrid1->verticalHeader()->width(), 20);
+        QCOMPARE(w.window.DBAdvGrid1->verticalHeader()->defaultSectionSize(), 22);
+    }
+
     void controlsAndFigures_data() { addProviderRows(); }
     void controlsAndFigures() {
         QFETCH(QString, provider);
@@ -254,6 +321,20 @@ private slots:
         g.cxButton9->click();
         QCOMPARE(w.prompter.lastText(), u"没有选中要删除的数据！"_s);
         QCOMPARE(f.count(u"TaxJzy"_s), qint64(4));
+
+        // A click on the indicator column picks its row too. An invoice that is gone from the table by the
+        // time it is voided is not reported as voided: the list shows the table as it now stands.
+        QHeaderView* indicator = g.DBAdvGrid1->verticalHeader();
+        QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {},
+                          QPoint(indicator->width() / 2, indicator->sectionViewportPosition(2) + 5));
+        QCOMPARE(g.SelectedRow, 3);
+        f.db.run(u"DELETE FROM TaxJzy"_s);
+        g.cxButton9->click();
+        QCOMPARE(w.prompter.lastText(), u"作废失败！    "_s);
+        QCOMPARE(w.prompter.prompts.last().flags, MsgFlags::Warning);
+        QVERIFY(w.settle());
+        QCOMPARE(g.model()->rowCount(), 0);
+        QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
     }
 
     void editingInPlace_data() { addProviderRows(); }
@@ -359,7 +440,8 @@ private slots:
         {
             DbTransaction transaction(f.db);
             for (int i = 1; i <= 450; ++i)
-                f.add(u"TaxZly"_s, i, u"%1"_s.arg(50000000 + i), u"客户"_s, u"2009-05-01 00:00:00"_s, u"1"_s);
+                f.add(u"TaxZly"_s, i, u"%1"_s.arg(50000000 + i), u"客户"_s, u"2009-05-01 00:00:00"_s, u"1"_s,
+                      {{u"备注"_s, i == 1 ? u"备注"_s.repeated(15) : QString()}});
             transaction.commit();
         }
         Window w(f);
@@ -381,6 +463,38 @@ private slots:
              it.next())
             ++pageObjects;
         QCOMPARE(pageObjects, qsizetype(pages));
+        // The body font keeps its size: the columns that do not fit across a page go on over further pages,
+        // each of them repeating the ID and number columns; every column is printed.
+        QStringList headers;
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            headers << g.model()->fieldName(c);
+        const LibraryPrint::Layout plan =
+            LibraryPrint::layout(printer, headers, g.model()->rowCount(), [&](qint64 r) {
+                QStringList texts;
+                for (int c = 0; c < headers.size(); ++c)
+                    texts << g.model()->text(int(r), c);
+                return texts;
+            });
+        QCOMPARE(plan.pages, pages);
+        QCOMPARE(plan.pages, plan.rowBlocks * int(plan.bands.size()));
+        QVERIFY(plan.rowBlocks > 1);
+        QVERIFY(plan.bands.size() > 1);
+        QList<int> printed;
+        for (const std::vector<int>& band : plan.bands) {
+            double width = 0;
+            for (const int c : band) {
+                width += plan.columnWidths[size_t(c)];
+                if (c > 1 || &band == &plan.bands.front())
+                    printed << c;
+            }
+            QVERIFY(width <= printer.width());
+            if (&band != &plan.bands.front())
+                QCOMPARE(std::vector<int>(band.begin(), band.begin() + 2), (std::vector<int>{0, 1}));
+        }
+        QList<int> all;
+        for (int c = 0; c < headers.size(); ++c)
+            all << c;
+        QCOMPARE(printed, all);
         QCOMPARE(LibraryPrint::pageNumberText(2, pages), u"2/%1"_s.arg(pages));
         QCOMPARE(LibraryPrint::dateText(QDate(2026, 12, 3)), u"03/12/2026"_s);
         QCOMPARE(LibraryPrint::bodyFont().pointSize(), 8);

@@ -1,6 +1,8 @@
 // The invoice library without its window: the run-counting rule, the searches, voiding, editing in place,
 // the paged list, the counting thread and the CSV export, on SQLite and PostgreSQL.
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -8,6 +10,7 @@
 #include "library/LibraryCounter.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryQuery.h"
+#include "storage/InvoiceStore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -113,6 +116,77 @@ private slots:
         QCOMPARE(Library::totalText(figures), u"0"_s);
     }
 
+    // Invoices stored by the real save, of every kind: the list shows ID and 发票号码 first, every row of
+    // them in ID order, and the figures count each invoice once with its total once; a date range ending on
+    // the invoice's day lists it whatever its time of day; a void removes every row the save wrote.
+    void savedInvoices_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("code");
+        for (const QString& p : TestDb::providers())
+            for (const Kind& kind : kinds())
+                QTest::newRow(qPrintable(p + u' ' + kind.code)) << p << kind.code;
+    }
+    void savedInvoices() {
+        QFETCH(QString, provider);
+        QFETCH(QString, code);
+        const Kind& kind = *kindByCode(code);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        // Two invoices: the first with every line filled, the second with its first line only.
+        auto save = [&](const QString& number, int lines, const QString& total) {
+            InvoiceGrid grid;
+            InvoiceStore::ensureRows(kind, grid);
+            for (const Column& column : kind.columns) {
+                const QString text = column.type == ValueType::Integer    ? u"3"_s
+                                     : column.type == ValueType::Currency ? u"100.5"_s
+                                     : column.type == ValueType::DateTime ? u"2009-01-02"_s
+                                                                          : column.name;
+                if (column.source == Column::Source::Cell)
+                    grid.setText(column.cell, text);
+                if (column.source == Column::Source::LineCell)
+                    for (int i = 0; i < lines; ++i)
+                        grid.setText(column.cell.col, kind.lineRows[static_cast<size_t>(i)], text);
+            }
+            grid.setText(kind.totalCell, total);
+            const InvoiceHeader header{number, u"付款方"_s, u"客户乙"_s, u"12345"_s,
+                                       QDateTime(QDate(2009, 11, 26), QTime(16, 45, 10))};
+            const auto result = InvoiceStore::SaveInvoice(f.db, kind, header, grid);
+            return result.stored() ? int(result.ids.size()) : -1;
+        };
+        const int lines = static_cast<int>(kind.lineRows.size());
+        const int firstRows = save(u"20091126"_s, lines, u"301.5"_s);
+        const int secondRows = save(u"20091127"_s, 1, u"100.5"_s);
+        QCOMPARE(firstRows, lines);
+        QCOMPARE(secondRows, kind.storage == LineStorage::AllLinesIfHeader ? lines : 1);
+
+        LibraryModel model;
+        model.open(f.db, kind, LibrarySearch::all());
+        const LibraryFigures figures =
+            Library::countFigures(f.db, kind, LibrarySearch::all(), LibraryModel::PageSize);
+        model.addRows(figures);
+        QCOMPARE(figures.rows, qint64(firstRows + secondRows));
+        QCOMPARE(Library::countText(figures), u"2"_s);
+        QCOMPARE(Library::totalText(figures), u"402"_s);
+        QCOMPARE(model.fieldName(0), u"ID"_s);
+        QCOMPARE(model.fieldName(1), u"发票号码"_s);
+        QCOMPARE(model.rowCount(), firstRows + secondRows);
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QCOMPARE(model.rowId(r), qint64(r + 1));
+            QCOMPARE(model.text(r, 1), r < firstRows ? u"20091126"_s : u"20091127"_s);
+        }
+
+        const LibrarySearch lastDay = LibrarySearch::dates(QDate(2009, 11, 26), QDate(2009, 11, 26));
+        QCOMPARE(Library::countFigures(f.db, kind, lastDay, 0).invoices, qint64(2));
+        QCOMPARE(Library::countFigures(f.db, kind, LibrarySearch::number(u"20091127"_s), 0).rows,
+                 qint64(secondRows));
+        QCOMPARE(Library::countFigures(f.db, kind, LibrarySearch::name(u"客户"_s), 0).invoices, qint64(2));
+
+        QCOMPARE(Library::voidInvoice(f.db, kind, u"20091126"_s), firstRows);
+        const LibraryFigures after = Library::countFigures(f.db, kind, LibrarySearch::all(), 0);
+        QCOMPARE(after.rows, qint64(secondRows));
+        QCOMPARE(Library::totalText(after), u"100.5"_s);
+    }
+
     void searches_data() {
         QTest::addColumn<QString>("provider");
         QTest::addColumn<int>("by");
@@ -132,6 +206,9 @@ private slots:
             *row("number is data") << p << number << u"1' OR '1'='1"_s << none << none << QList<qint64>{};
             *row("name contains") << p << name << u"公司"_s << none << none << QList<qint64>{1, 2, 3, 5};
             *row("name with quote") << p << name << u"O'Brien"_s << none << none << QList<qint64>{2};
+            // Each database's own LIKE: SQLite's ignores the case of ASCII letters, PostgreSQL's does not.
+            *row("letters' case") << p << name << u"o'brien"_s << none << none
+                                  << (p == u"sqlite"_s ? QList<qint64>{2} : QList<qint64>{});
             *row("percent matches itself") << p << name << u"100%"_s << none << none << QList<qint64>{3};
             *row("underscore matches itself") << p << name << u"a_b"_s << none << none << QList<qint64>{4};
             *row("backslash matches itself") << p << name << u"c\\d"_s << none << none << QList<qint64>{6};
@@ -368,6 +445,55 @@ private slots:
         QCOMPARE(csvFigures.invoices, figures.invoices);
         QCOMPARE(csvFigures.total, figures.total);
         QCOMPARE(Library::totalText(figures), u"3751.5"_s);
+    }
+
+    // taxinvoice-tool library: the figures by the same rule, the listed rows as the same CSV, and a clear
+    // refusal of arguments it cannot use.
+    void toolCommand_data() { addProviderRows(); }
+    void toolCommand() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addTwoRentalInvoices();
+        f.add(u"TaxZly"_s, 5, u"20090003"_s, u"甲'公司"_s, u"2009-05-04 00:00:00"_s, u"9.99"_s);
+        auto tool = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+            QProcess process;
+            process.start(QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s,
+                          QStringList{u"library"_s} + args +
+                              QStringList{u"--db"_s, f.connection, u"--dir"_s, f.dir.path()});
+            if (!process.waitForFinished(60000))
+                return -1;
+            if (out)
+                *out = QString::fromUtf8(process.readAllStandardOutput());
+            if (err)
+                *err = QString::fromUtf8(process.readAllStandardError());
+            return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        };
+        QString out, err;
+        QCOMPARE(tool({u"FP01"_s}, &out, &err), 0);
+        QCOMPARE(out, u"发票份数\t3\n总共金额\t3760.49\n"_s);
+
+        const QString file = f.dir.filePath(u"list.csv"_s);
+        QCOMPARE(tool({u"租赁发票"_s, u"--name"_s, u"甲'"_s, u"--csv"_s, file}, &out, &err), 0);
+        QCOMPARE(out, u"发票份数\t1\n总共金额\t9.99\n"_s);
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QBuffer expected;
+        QVERIFY(expected.open(QIODevice::WriteOnly));
+        LibraryFigures figures;
+        QString error;
+        QVERIFY(Library::writeCsv(expected, f.db, rental(), LibrarySearch::name(u"甲'"_s), figures, error));
+        QCOMPARE(csv.readAll(), expected.data());
+
+        QCOMPARE(tool({u"TaxZly"_s, u"--from"_s, u"2009-05-03"_s, u"--to"_s, u"2009-05-03"_s}, &out), 0);
+        QCOMPARE(out, u"发票份数\t1\n总共金额\t750.5\n"_s);
+        for (const QStringList& wrong :
+             {QStringList{u"FP09"_s}, QStringList{u"FP01"_s, u"--from"_s, u"2009-13-01"_s},
+              QStringList{u"FP01"_s, u"--number"_s, u"1"_s, u"--name"_s, u"x"_s}}) {
+            QCOMPARE(tool(wrong, &out, &err), 2);
+            QVERIFY(out.isEmpty());
+            QVERIFY(!err.trimmed().isEmpty());
+        }
     }
 };
 
