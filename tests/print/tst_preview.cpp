@@ -407,7 +407,13 @@ private slots:
 
     // A cell still being edited when Print is pressed ends its editing first, as leaving it would: the page
     // shows what was typed, and an amount typed there is in the total too.
+    void printCommandEndsTheCellBeingEdited_data() {
+        QTest::addColumn<int>("amountCol");
+        QTest::newRow("base cell of the amount area") << 9;
+        QTest::newRow("covered cell of the amount area") << 11;
+    }
     void printCommandEndsTheCellBeingEdited() {
+        QFETCH(int, amountCol);
         TDataModule1 data;
         AppState state;
         RecordingPrompter prompter;
@@ -431,7 +437,7 @@ private slots:
         type(0, 3, u"room"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
-        type(9, 3, u"25"_s); // the editor is still open
+        type(amountCol, 3, u"25"_s); // the editor is still open
         QVERIFY(view->indexWidget(view->currentIndex()));
         QVERIFY(main.form()->grid().text(9, 3).isEmpty());
 
