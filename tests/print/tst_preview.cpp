@@ -75,6 +75,7 @@ struct Printed {
     QImage page;
     bool modal = false;
     QWidget* owner = nullptr;
+    QRect frame; // where the preview stood
 };
 Printed pressPrint(TMain& main) {
     Printed printed;
@@ -87,6 +88,7 @@ Printed pressPrint(TMain& main) {
                 printed.page = w->page();
                 printed.modal = w->isModal();
                 printed.owner = w->parentWidget();
+                printed.frame = w->frameGeometry();
             }
             modal->close();
         }
@@ -441,10 +443,12 @@ private slots:
         QVERIFY(view->indexWidget(view->currentIndex()));
         QVERIFY(main.form()->grid().text(9, 3).isEmpty());
 
-        const QImage shown = pressPrint(main).page;
+        const Printed printed = pressPrint(main);
+        // Placed centred on the main window.
+        QVERIFY((printed.frame.center() - main.frameGeometry().center()).manhattanLength() <= 2);
         QCOMPARE(main.form()->grid().text(9, 3), u"25"_s);
         QCOMPARE(main.form()->grid().text(9, 6), u"25"_s); // the total
-        QCOMPARE(shown, pageOf(InvoiceKind::Rental, main.form()->header(), main.form()->grid()));
+        QCOMPARE(printed.page, pageOf(InvoiceKind::Rental, main.form()->header(), main.form()->grid()));
         QVERIFY(prompter.prompts.isEmpty());
     }
 
