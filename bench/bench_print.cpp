@@ -14,7 +14,7 @@ void drawPage(benchmark::State& state) {
     const auto kind = static_cast<InvoiceKind>(state.range(0));
     const InvoiceGrid grid = PrintSamples::grid(kind);
     const InvoiceHeader header = PrintSamples::header(kind);
-    const PageTexts texts = PrintSamples::texts(grid);
+    const PageTexts texts = PrintSamples::texts();
     for (auto _ : state) {
         QImage page = blankPageImage();
         {

@@ -1,7 +1,5 @@
 #include "print/InvoicePage.h"
 
-#include <QTextDocument>
-
 #include <algorithm>
 
 #include "app/AppState.h"
@@ -400,17 +398,6 @@ const PageFacts& pageFacts(InvoiceKind kind) {
     return all[static_cast<size_t>(kind)];
 }
 
-QString creditLineOf(const InvoiceGrid& grid) {
-    const int last = grid.rowCount() - 1;
-    if (last < 0)
-        return {};
-    if (!grid.isRichText(0, last))
-        return {};
-    QTextDocument document;
-    document.setHtml(grid.text(0, last));
-    return document.toPlainText().trimmed();
-}
-
 PageAmountError::PageAmountError(CellRef cell, const QString& text)
     : std::runtime_error("amount is not a number"), cell_(cell), text_(text) {}
 
@@ -430,7 +417,7 @@ void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& 
 
 void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
                      const InvoiceGrid& grid) {
-    drawInvoicePage(canvas, kind, header, grid, PageTexts{Layouts::NoticeText, creditLineOf(grid)});
+    drawInvoicePage(canvas, kind, header, grid, PageTexts{Layouts::NoticeText, Layouts::CreditLine});
 }
 
 namespace PageRules {

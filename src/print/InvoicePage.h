@@ -22,7 +22,6 @@ inline const QColor DecimalLine = QColor(0xFF, 0x00, 0x00); // the line between 
 // The desktop-background colour of the system the page was designed on: frame lines and the rental
 // notice. This platform has no such colour, so it is fixed here.
 inline const QColor Desktop = QColor(0x00, 0x00, 0x00);
-inline const QColor Default = QColor(0x00, 0x00, 0x00); // a new page's text and pen colour
 } // namespace PageColours
 
 // The page font "宋体" at 10 and 14 points.
@@ -119,12 +118,8 @@ const PageFacts& pageFacts(InvoiceKind kind);
 // Texts the page prints that the main window holds outside the grid and the header.
 struct PageTexts {
     QString notice;     // the tax notice paragraph (four leading blanks, then the text)
-    QString creditLine; // the maker's credit line (plain text)
+    QString creditLine; // the maker's credit line, as the form's hidden title holds it
 };
-
-// The plain text of the credit line that a layout copies into the grid's last row (empty when that row holds
-// no rich text).
-QString creditLineOf(const InvoiceGrid& grid);
 
 // An amount cell whose text is not a number: the page cannot be drawn.
 class PageAmountError : public std::runtime_error {
@@ -144,8 +139,7 @@ private:
 // when an amount the page prints is not a number.
 void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
                      const InvoiceGrid& grid, const PageTexts& texts);
-// As above with the notice paragraph that the invoice form shows and the credit line taken from the grid's
-// last row (where the layout puts it).
+// As above with the notice paragraph and the credit line that the invoice form shows.
 void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
                      const InvoiceGrid& grid);
 

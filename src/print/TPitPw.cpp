@@ -156,8 +156,9 @@ TPitPw::TPitPw(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_
     In2 = PopupMenu1->addAction(u"缩小"_s);
     Out2 = PopupMenu1->addAction(u"放大"_s);
     ScrollBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A scroll area gives the place of a context-menu request in its viewport's coordinates.
     connect(ScrollBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(ScrollBox1->mapToGlobal(at)); });
+            [this](const QPoint& at) { PopupMenu1->popup(ScrollBox1->viewport()->mapToGlobal(at)); });
 
     sbarMain = new QStatusBar(this);
     sbarMain->setFixedHeight(StatusBarHeight);

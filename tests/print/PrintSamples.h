@@ -9,6 +9,7 @@
 #include "invoice/InvoiceGrid.h"
 #include "invoice/InvoiceHeader.h"
 #include "invoice/Kinds.h"
+#include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 
 namespace PrintSamples {
@@ -22,10 +23,6 @@ inline QString notice() {
            u"以虚构的车辆租赁合同向税务机关申请代开租赁发票，使企业得以全额列支，职工因此少缴或者不缴个人所得"
            u"税的，"
            u"属于偷税行为，税务机关将依法追缴税款和滞纳金并处罚款。"_s;
-}
-
-inline QString creditHtml() {
-    return u"<p align=\"center\"><span style=\"color:#0000ff\">本发票由启明科技制作 www.qiming-soft.cn</span></p>"_s;
 }
 
 inline int rowCount(InvoiceKind kind) {
@@ -158,9 +155,6 @@ inline void fill(InvoiceKind kind, InvoiceGrid& grid) {
         set(10, 11, u"李出纳"_s);
         break;
     }
-    // The credit row, unless the layout has put its own there.
-    if (kind != InvoiceKind::IntangibleAssets && !grid.isRichText(0, rowCount(kind) - 1))
-        grid.setRichText(0, rowCount(kind) - 1, creditHtml());
 }
 
 inline InvoiceGrid grid(InvoiceKind kind) {
@@ -169,8 +163,8 @@ inline InvoiceGrid grid(InvoiceKind kind) {
     return g;
 }
 
-inline PageTexts texts(const InvoiceGrid& grid) {
-    return PageTexts{notice(), creditLineOf(grid)};
+inline PageTexts texts() {
+    return PageTexts{notice(), Layouts::CreditLine};
 }
 
 } // namespace PrintSamples

@@ -11,6 +11,7 @@
 #include "PrintSamples.h"
 #include "app/AppState.h"
 #include "data/Gbk.h"
+#include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 #include "print/PageCanvas.h"
 #include "print/PageFonts.h"
@@ -96,7 +97,7 @@ private slots:
         QFETCH(InvoiceKind, kind);
         const InvoiceGrid grid = PrintSamples::grid(kind);
         const QStringList actual =
-            record(kind, PrintSamples::header(kind), grid, PrintSamples::texts(grid)).lines();
+            record(kind, PrintSamples::header(kind), grid, PrintSamples::texts()).lines();
         QFile file(referencePath(kindOf(kind)));
         if (rewriteReferences()) {
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -108,6 +109,62 @@ private slots:
         for (int i = 0; i < std::min(actual.size(), expected.size()); ++i)
             QCOMPARE(actual[i], expected[i]);
         QCOMPARE(actual.size(), expected.size());
+    }
+
+    // In the grid as the kind's own layout lays it out, every value that a save stores from the grid reaches
+    // the page (the construction invoice's remarks column stays empty on paper), each text once and each
+    // amount digit by digit in its row.
+    void pagePrintsTheCellsOfTheRealLayout_data() { pageMatchesReference_data(); }
+    void pagePrintsTheCellsOfTheRealLayout() {
+        QFETCH(InvoiceKind, kind);
+        const Kind& k = kindOf(kind);
+        InvoiceGrid grid;
+        Layouts::apply(kind, grid);
+        QStringList texts;
+        QList<std::pair<int, QString>> amounts; // (grid row, amount)
+        auto fillCell = [&](const Column& column, int col, int row) {
+            if (column.type == ValueType::Currency) {
+                const QString amount = QString::number(100 * row + col) + u".25"_s;
+                grid.setText(col, row, amount);
+                amounts.append({row, amount});
+                return;
+            }
+            const QString text = u"%1%2-%3"_s.arg(column.name).arg(col).arg(row);
+            grid.setText(col, row, text);
+            if (!(kind == InvoiceKind::Construction && column.name == u"备注"_s))
+                texts << text;
+        };
+        for (const Column& column : k.columns) {
+            if (column.source == Column::Source::Cell)
+                fillCell(column, column.cell.col, column.cell.row);
+            else if (column.source == Column::Source::LineCell)
+                for (int row : k.lineRows)
+                    fillCell(column, column.cell.col, row);
+        }
+        const RecordingPageCanvas canvas = record(kind, {}, grid, {});
+        for (const QString& text : texts)
+            QVERIFY2(canvas.textCalls(text).size() == 1, qPrintable(text));
+
+        // Each amount's digits, read right to left in the money area at the height of its first digit.
+        for (const auto& [row, amount] : amounts) {
+            QString expected = amount;
+            expected.remove(u'.');
+            const QString last = expected.right(1);
+            QList<Call> candidates;
+            for (const Call& call : canvas.calls())
+                if (call.type == Call::Type::Text && call.text == last && call.x1 > 500)
+                    candidates << call;
+            bool found = false;
+            for (const Call& first : candidates) {
+                QString printed;
+                for (const Call& digit : textsAtY(canvas, first.y1))
+                    if (digit.x1 <= first.x1 && digit.x1 > first.x1 - 12 * 20 && digit.text.size() == 1)
+                        printed.prepend(digit.text);
+                if (printed.endsWith(expected))
+                    found = true;
+            }
+            QVERIFY2(found, qPrintable(u"row %1: %2"_s.arg(row).arg(amount)));
+        }
     }
 
     void preambleAndUnderlines_data() {
@@ -296,19 +353,32 @@ private slots:
         }
     }
 
-    void creditLineFromTheGridsLastRow() {
-        const InvoiceGrid grid = PrintSamples::grid(InvoiceKind::ServiceTrade);
-        const QString credit = creditLineOf(grid);
-        QCOMPARE(credit, u"本发票由启明科技制作 www.qiming-soft.cn"_s);
-        const QList<Call> calls =
-            record(InvoiceKind::ServiceTrade, {}, grid, PageTexts{{}, credit}).textCalls(credit);
-        QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].y1, 325);
-        QCOMPARE(calls[0].x1, (650 - int(Gbk::byteLength(credit)) * 13 / 2) / 2);
-        QVERIFY(
-            record(InvoiceKind::Rental, {}, PrintSamples::grid(InvoiceKind::Rental), PageTexts{{}, credit})
-                .textCalls(credit)
-                .isEmpty());
+    // The credit line is printed as it stands, full-width blanks included, centred by its GBK bytes, by the
+    // real-estate and service layouts only.
+    void creditLine_data() {
+        QTest::addColumn<InvoiceKind>("kind");
+        QTest::addColumn<int>("y"); // 0: not printed
+        QTest::newRow("FP01") << InvoiceKind::Rental << 0;
+        QTest::newRow("FP02") << InvoiceKind::Construction << 0;
+        QTest::newRow("FP03") << InvoiceKind::RealEstateTransfer << 285;
+        QTest::newRow("FP04") << InvoiceKind::ServiceTrade << 325;
+        QTest::newRow("FP05") << InvoiceKind::IntangibleAssets << 0;
+    }
+    void creditLine() {
+        QFETCH(InvoiceKind, kind);
+        QFETCH(int, y);
+        InvoiceGrid grid;
+        Layouts::apply(kind, grid); // the credit row as the layout puts it
+        RecordingPageCanvas canvas;
+        drawInvoicePage(canvas, kindOf(kind), {}, grid);
+        const QString credit = Layouts::CreditLine;
+        QVERIFY(credit.contains(u"　　"_s));
+        const QList<Call> calls = canvas.textCalls(credit);
+        QCOMPARE(calls.size(), y ? 1 : 0);
+        if (y) {
+            QCOMPARE(calls[0].y1, y);
+            QCOMPARE(calls[0].x1, (650 - int(Gbk::byteLength(credit)) * 13 / 2) / 2);
+        }
     }
 
     // Frame and headings never depend on the data; an empty grid still gets title and header.
@@ -316,8 +386,7 @@ private slots:
         for (const Kind& kind : kinds()) {
             const InvoiceGrid sample = PrintSamples::grid(kind.id);
             const QList<Call> full =
-                record(kind.id, PrintSamples::header(kind.id), sample, PrintSamples::texts(sample))
-                    .lineCalls();
+                record(kind.id, PrintSamples::header(kind.id), sample, PrintSamples::texts()).lineCalls();
             const RecordingPageCanvas empty = record(kind.id, {}, emptyGrid(kind.id), {});
             QCOMPARE(full.mid(5), empty.lineCalls().mid(5)); // after the five underlines
             QCOMPARE(empty.textCalls(kind.title).size(), 1);
@@ -363,8 +432,7 @@ private slots:
         {
             ImagePageCanvas canvas(page);
             const InvoiceGrid grid = PrintSamples::grid(kind);
-            drawInvoicePage(canvas, kindOf(kind), PrintSamples::header(kind), grid,
-                            PrintSamples::texts(grid));
+            drawInvoicePage(canvas, kindOf(kind), PrintSamples::header(kind), grid, PrintSamples::texts());
         }
         QCOMPARE(page.size(), QSize(684, 386));
         const int red = right - 2 * step;

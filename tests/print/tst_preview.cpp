@@ -1,6 +1,8 @@
 // The preview window, printing and saving from it, and the main window's print command.
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -12,19 +14,19 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
-#include <functional>
-
 #include "PrintSamples.h"
 #include "app/AppState.h"
 #include "app/TMain.h"
 #include "data/Database.h"
 #include "invoice/InvoiceForm.h"
+#include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 #include "print/PageFonts.h"
 #include "print/TPitPw.h"
@@ -32,13 +34,15 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(InvoiceKind)
+
 namespace {
 
 QImage samplePage(InvoiceKind kind) {
     const InvoiceGrid grid = PrintSamples::grid(kind);
     QImage page = blankPageImage();
     ImagePageCanvas canvas(page);
-    drawInvoicePage(canvas, kindOf(kind), PrintSamples::header(kind), grid, PrintSamples::texts(grid));
+    drawInvoicePage(canvas, kindOf(kind), PrintSamples::header(kind), grid, PrintSamples::texts());
     return page;
 }
 
@@ -57,26 +61,49 @@ void flushDeletes() {
     QCoreApplication::processEvents();
 }
 
-// Runs act while the next modal window is open: act receives it; the modal window must be closed by act.
-void whenModalOpens(const std::function<void(QWidget*)>& act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start();
-}
-
 int previewWindows() {
     int count = 0;
     for (QWidget* w : QApplication::allWidgets())
         if (qobject_cast<TPitPw*>(w))
             ++count;
     return count;
+}
+
+// What pressing the main window's Print showed: the page of the modal preview (null when none opened), which
+// is then closed.
+struct Printed {
+    QImage page;
+    bool modal = false;
+    QWidget* owner = nullptr;
+    QRect frame; // where the preview stood
+};
+Printed pressPrint(TMain& main) {
+    Printed printed;
+    QTimer watch; // looks for the modal window while the command runs
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            watch.stop();
+            if (auto* w = qobject_cast<TPitPw*>(modal)) {
+                printed.page = w->page();
+                printed.modal = w->isModal();
+                printed.owner = w->parentWidget();
+                printed.frame = w->frameGeometry();
+            }
+            modal->close();
+        }
+    });
+    watch.start();
+    main.SpeedButton6->click();
+    flushDeletes();
+    return printed;
+}
+
+QImage pageOf(InvoiceKind kind, const InvoiceHeader& header, const InvoiceGrid& grid) {
+    QImage page = blankPageImage();
+    ImagePageCanvas canvas(page);
+    drawInvoicePage(canvas, kindOf(kind), header, grid, PageTexts{Layouts::NoticeText, Layouts::CreditLine});
+    return page;
 }
 
 } // namespace
@@ -177,6 +204,22 @@ private slots:
         QCOMPARE(w->PopupMenu1->actions().size(), 2);
         QCOMPARE(w->ScrollBox1->contextMenuPolicy(), Qt::CustomContextMenu);
         delete w;
+    }
+
+    // A right click on the page opens the context menu where the mouse is.
+    void contextMenuOnThePage() {
+        RecordingPrompter prompter;
+        QPointer<TPitPw> w = new TPitPw(prompter);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QPoint at(100, 100);
+        const QPoint global = w->Image1->mapToGlobal(at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
+        QApplication::sendEvent(w->Image1, &event);
+        QTRY_VERIFY(w->PopupMenu1->isVisible());
+        QCOMPARE(w->PopupMenu1->pos(), global);
+        w->PopupMenu1->hide();
+        w->close();
     }
 
     void saveDialogSettings() {
@@ -331,44 +374,81 @@ private slots:
         QVERIFY(w.isNull());
     }
 
-    // The main window's print command: a new modal preview with the page of the invoice on screen.
+    // The main window's print command, for every kind: a new modal preview, owned by the main window, with
+    // the page of the invoice on screen: the header boxes, the grid as the kind's layout shapes it, the
+    // notice under the grid and the credit line.
+    void printCommandShowsPreview_data() {
+        QTest::addColumn<InvoiceKind>("kind");
+        for (const Kind& kind : kinds())
+            QTest::newRow(qPrintable(kind.code)) << kind.id;
+    }
     void printCommandShowsPreview() {
+        QFETCH(InvoiceKind, kind);
         TDataModule1 data;
         AppState state;
         RecordingPrompter prompter;
         TMain main(state, data, prompter);
-        main.SwitchKind(u"FP02"_s); // New: the grid laid out for the kind
-        PrintSamples::fill(InvoiceKind::Construction, main.form()->grid());
+        main.SwitchKind(kindOf(kind).code); // New: the grid laid out for the kind
+        PrintSamples::fill(kind, main.form()->grid());
         main.form()->gridChanged();
-        main.form()->AdvEdit3->setText(u"04120087"_s);
-        main.form()->Label10->setText(PrintSamples::notice());
+        const InvoiceHeader typed = PrintSamples::header(kind);
+        main.form()->AdvEdit3->setText(typed.number);
+        main.form()->AdvEdit4->setText(typed.party);
+        main.form()->AdvEdit5->setText(typed.customerName);
+        main.form()->AdvEdit6->setText(typed.customerCode);
+        main.form()->cxDateEdit1->setDateTime(typed.date);
 
-        QImage shown;
-        QPointer<QWidget> preview;
-        whenModalOpens([&](QWidget* modal) {
-            preview = modal;
-            if (auto* w = qobject_cast<TPitPw*>(modal)) {
-                shown = w->page();
-                QVERIFY(w->isModal());
-                QCOMPARE(w->parentWidget(), &main);
+        const Printed printed = pressPrint(main);
+        QVERIFY(!printed.page.isNull());
+        QVERIFY(printed.modal);
+        QCOMPARE(printed.owner, &main);
+        QCOMPARE(previewWindows(), 0); // freed on closing
+        QCOMPARE(printed.page, pageOf(kind, typed, main.form()->grid()));
+        QVERIFY(prompter.prompts.isEmpty());
+    }
+
+    // A cell still being edited when Print is pressed ends its editing first, as leaving it would: the page
+    // shows what was typed, and an amount typed there is in the total too.
+    void printCommandEndsTheCellBeingEdited_data() {
+        QTest::addColumn<int>("amountCol");
+        QTest::newRow("base cell of the amount area") << 9;
+        QTest::newRow("covered cell of the amount area") << 11;
+    }
+    void printCommandEndsTheCellBeingEdited() {
+        QFETCH(int, amountCol);
+        TDataModule1 data;
+        AppState state;
+        RecordingPrompter prompter;
+        TMain main(state, data, prompter);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QApplication::setActiveWindow(&main);
+        main.SwitchKind(u"FP01"_s);
+        QCoreApplication::processEvents();
+        prompter.prompts.clear();
+        QTableView* view = main.form()->InVoiceTable;
+        auto type = [&](int col, int row, const QString& keys) {
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(row, col));
+            for (QChar key : keys) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+                QTest::keyClick(target, key.toLatin1());
+                QCoreApplication::processEvents();
             }
-            modal->close();
-        });
-        main.SpeedButton6->click();
-        flushDeletes();
-        QVERIFY(!shown.isNull());
-        QVERIFY(preview.isNull()); // freed on closing
+        };
+        type(0, 3, u"room"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        type(amountCol, 3, u"25"_s); // the editor is still open
+        QVERIFY(view->indexWidget(view->currentIndex()));
+        QVERIFY(main.form()->grid().text(9, 3).isEmpty());
 
-        InvoiceHeader header = main.form()->header();
-        QCOMPARE(header.number, u"04120087"_s);
-        QImage expected = blankPageImage();
-        {
-            ImagePageCanvas canvas(expected);
-            const InvoiceGrid& grid = main.form()->grid();
-            drawInvoicePage(canvas, kindOf(InvoiceKind::Construction), header, grid,
-                            PageTexts{PrintSamples::notice(), creditLineOf(grid)});
-        }
-        QCOMPARE(shown, expected);
+        const Printed printed = pressPrint(main);
+        // Placed centred on the main window.
+        QVERIFY((printed.frame.center() - main.frameGeometry().center()).manhattanLength() <= 2);
+        QCOMPARE(main.form()->grid().text(9, 3), u"25"_s);
+        QCOMPARE(main.form()->grid().text(9, 6), u"25"_s); // the total
+        QCOMPARE(printed.page, pageOf(InvoiceKind::Rental, main.form()->header(), main.form()->grid()));
         QVERIFY(prompter.prompts.isEmpty());
     }
 
@@ -378,14 +458,7 @@ private slots:
         RecordingPrompter prompter;
         TMain main(state, data, prompter);
         state.CurrentKind = u"FP06"_s;
-        bool opened = false;
-        whenModalOpens([&](QWidget* modal) {
-            opened = true;
-            modal->close();
-        });
-        main.SpeedButton6->click();
-        QCoreApplication::processEvents();
-        QVERIFY(!opened);
+        QVERIFY(pressPrint(main).page.isNull());
         QCOMPARE(previewWindows(), 0);
         QVERIFY(prompter.prompts.isEmpty());
     }
@@ -399,15 +472,7 @@ private slots:
         PrintSamples::fill(InvoiceKind::Rental, main.form()->grid());
         main.form()->grid().setText(9, 4, u"12,5元"_s);
         main.form()->gridChanged();
-        bool opened = false;
-        whenModalOpens([&](QWidget* modal) {
-            opened = modal->inherits("TPitPw");
-            modal->close();
-        });
-        main.SpeedButton6->click();
-        QCoreApplication::processEvents();
-        QVERIFY(!opened);
-        flushDeletes();
+        QVERIFY(pressPrint(main).page.isNull());
         QCOMPARE(previewWindows(), 0); // no hidden window left behind
         QCOMPARE(prompter.prompts.size(), 1);
         QVERIFY(prompter.lastText().contains(u"12,5元"_s));

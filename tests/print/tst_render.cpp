@@ -66,7 +66,7 @@ private slots:
         {
             ImagePageCanvas canvas(expected);
             drawInvoicePage(canvas, kind, loadedHeader, loaded,
-                            PageTexts{Layouts::NoticeText, creditLineOf(loaded)});
+                            PageTexts{Layouts::NoticeText, Layouts::CreditLine});
         }
 
         const QString png = dir.filePath(u"page.png"_s);
