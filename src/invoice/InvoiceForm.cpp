@@ -1,5 +1,6 @@
 #include "invoice/InvoiceForm.h"
 
+#include <QAbstractItemDelegate>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFrame>
@@ -151,6 +152,16 @@ InvoiceForm::~InvoiceForm() = default;
 
 const Kind* InvoiceForm::currentKind() const {
     return kindByCode(state_.CurrentKind);
+}
+
+void InvoiceForm::endCellEditing() {
+    const QModelIndex current = InVoiceTable->currentIndex();
+    QWidget* editor = current.isValid() ? InVoiceTable->indexWidget(current) : nullptr;
+    if (!editor)
+        return;
+    QAbstractItemDelegate* delegate = InVoiceTable->itemDelegateForIndex(current);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void InvoiceForm::gridChanged() {

@@ -32,6 +32,10 @@ public:
     InvoiceGrid& grid() { return grid_; }
     const InvoiceGrid& grid() const { return grid_; }
     void gridChanged();
+    // A cell still being edited ends its editing, as leaving it would: its text goes into the grid and the
+    // end of editing runs (an amount updates the total). The tool-bar buttons take no focus, so a command
+    // that reads the grid calls this first.
+    void endCellEditing();
 
     // The stored header fields as they stand (AdvEdit3..6, cxDateEdit1).
     InvoiceHeader header() const;

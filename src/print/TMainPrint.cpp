@@ -1,6 +1,4 @@
-#include <QAbstractItemDelegate>
 #include <QLabel>
-#include <QTableView>
 
 #include "app/Prompter.h"
 #include "app/TMain.h"
@@ -9,22 +7,6 @@
 #include "print/InvoicePage.h"
 #include "print/TPitPw.h"
 
-namespace {
-
-// A cell still being edited ends its editing, as leaving it would: its text goes into the grid and the end of
-// editing runs (an amount updates the total).
-void endCellEditing(QAbstractItemView* view) {
-    const QModelIndex current = view->currentIndex();
-    QWidget* editor = current.isValid() ? view->indexWidget(current) : nullptr;
-    if (!editor)
-        return;
-    QAbstractItemDelegate* delegate = view->itemDelegateForIndex(current);
-    emit delegate->commitData(editor);
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
-} // namespace
-
 // Print: draws the invoice on screen, as it stands, into a new preview window and shows it modally. The page
 // is drawn before the window exists, so an amount that is not a number stops the command with a message and
 // leaves no window behind.
@@ -32,7 +14,7 @@ void TMain::SpeedButton6Click() {
     const Kind* kind = kindByCode(state().CurrentKind);
     if (!kind)
         return;
-    endCellEditing(form()->InVoiceTable);
+    form()->endCellEditing();
     const InvoiceGrid& grid = form()->grid();
     const PageTexts texts{form()->Label10->text(), Layouts::CreditLine};
     QImage page = blankPageImage();

@@ -48,6 +48,7 @@ void TMain::SpeedButton15Click() {
     if (!kind)
         return;
     InvoiceForm* f = form();
+    f->endCellEditing();
     const InvoiceHeader header = f->header();
     if (const auto problem = ValidateHeader(header, f->Label9->text())) {
         prompter().warn(problem->message);

@@ -376,6 +376,28 @@ private slots:
         QVERIFY(d.main->SpeedButton15->isEnabled());
     }
 
+    // Save takes no focus from the grid: a cell still being edited is ended first, so what was typed there
+    // is stored and the total follows it.
+    void saveEndsTheCellBeingEdited() {
+        Desk d;
+        QVERIFY(d.open(u"sqlite"_s, dir_.path()));
+        d.typeInvoice(u"20091126"_s, d.kind, 1);
+        QTableView* view = d.form->InVoiceTable;
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(3, 9));
+        for (const char key : {'2', '5'}) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+            QTest::keyClick(target, key);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(view->indexWidget(view->currentIndex())); // the editor is still open
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.texts(), QStringList{u"保存成功!"_s});
+        TDataModule1& db = d.db;
+        QCOMPARE(db.scalar(u"SELECT 金额 FROM TaxZly"_s).toString(), u"25"_s);
+        QCOMPARE(db.scalar(u"SELECT 金额合计 FROM TaxZly"_s).toString(), u"25"_s);
+    }
+
     void saveRefusalsAndFailures_data() { addProviderRows(); }
     void saveRefusalsAndFailures() {
         QFETCH(QString, provider);
