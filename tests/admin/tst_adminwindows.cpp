@@ -218,6 +218,21 @@ private slots:
         window.show();
         QCOMPARE(window.cxButton3->text(), u"新  增"_s);
         QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+
+        // Shown while the rows cannot be read: the error, an empty list, nothing pending from before.
+        QTest::mouseClick(window.cxButton3, Qt::LeftButton);
+        window.hide();
+        data.close();
+        window.show();
+        QCOMPARE(prompter.prompts.size(), 1);
+        QCOMPARE(prompter.prompts.at(0).flags, MsgFlags::Error);
+        QCOMPARE(window.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(window.model()->pendingRow(), -1);
+        QCOMPARE(window.cxButton3->text(), u"新  增"_s);
+        QVERIFY(window.cxButton3->isEnabled());
+        QVERIFY2(data.open(connection, dir.path(), &error), qPrintable(error));
+        QTest::mouseClick(window.cxButton3, Qt::LeftButton); // New works again
+        QCOMPARE(window.model()->pendingRow(), 0);
     }
 
     void operatorChangesOnlyHisOwnRow_data() { addProviderRows(); }
