@@ -114,6 +114,32 @@ struct Program {
     }
 };
 
+// A fresh database of provider (with the administrator) and a connection open on it, for the operators
+// window of the operator logged in.
+struct Desk {
+    QTemporaryDir dir;
+    QString connection;
+    TDataModule1 data;
+    AppState state;
+    RecordingPrompter prompter;
+
+    bool open(const QString& provider, const QString& operatorName, bool administrator) {
+        QString error;
+        connection = TestDb::fresh(provider, dir.path(), error);
+        if (connection.isEmpty() || !data.open(connection, dir.path(), &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        state.OperatorName = operatorName;
+        state.IsAdministrator = administrator;
+        return true;
+    }
+    // The stored password of the first row named name.
+    QString storedPassword(const QString& name) {
+        return data.scalar(u"SELECT 密码 FROM Admin WHERE 用户名 = ?"_s, {name}).toString();
+    }
+};
+
 } // namespace
 
 class TestAdminWindows : public QObject {
@@ -122,17 +148,11 @@ private slots:
     void administratorManagesOperators_data() { addProviderRows(); }
     void administratorManagesOperators() {
         QFETCH(QString, provider);
-        QTemporaryDir dir;
-        QString error;
-        const QString connection = TestDb::fresh(provider, dir.path(), error);
-        QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        AppState state;
-        state.IsAdministrator = true;
-        state.OperatorName = TestDb::AdminName;
-        TDataModule1 data;
-        QVERIFY2(data.open(connection, dir.path(), &error), qPrintable(error));
-        RecordingPrompter prompter;
-        TAdminMan window(state, data, prompter);
+        Desk desk;
+        QVERIFY(desk.open(provider, TestDb::AdminName, true));
+        TDataModule1& data = desk.data;
+        RecordingPrompter& prompter = desk.prompter;
+        TAdminMan window(desk.state, data, prompter);
         window.show();
         QCOMPARE(window.windowTitle(), u"用户管理"_s);
 
@@ -230,7 +250,8 @@ private slots:
         QCOMPARE(window.model()->pendingRow(), -1);
         QCOMPARE(window.cxButton3->text(), u"新  增"_s);
         QVERIFY(window.cxButton3->isEnabled());
-        QVERIFY2(data.open(connection, dir.path(), &error), qPrintable(error));
+        QString error;
+        QVERIFY2(data.open(desk.connection, desk.dir.path(), &error), qPrintable(error));
         QTest::mouseClick(window.cxButton3, Qt::LeftButton); // New works again
         QCOMPARE(window.model()->pendingRow(), 0);
     }
@@ -238,18 +259,13 @@ private slots:
     void operatorChangesOnlyHisOwnRow_data() { addProviderRows(); }
     void operatorChangesOnlyHisOwnRow() {
         QFETCH(QString, provider);
-        QTemporaryDir dir;
-        QString error;
-        const QString connection = TestDb::fresh(provider, dir.path(), error);
-        QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        TDataModule1 data;
-        QVERIFY2(data.open(connection, dir.path(), &error), qPrintable(error));
+        Desk desk;
+        QVERIFY(desk.open(provider, u"li"_s, false));
+        TDataModule1& data = desk.data;
+        RecordingPrompter& prompter = desk.prompter;
         const qint64 id =
             Operators::add(data, {true, {}}, {0, u"li"_s, {}, {}, {}, u"否"_s, {}}, u"old-password"_s);
-        AppState state;
-        state.OperatorName = u"li"_s;
-        RecordingPrompter prompter;
-        TAdminMan window(state, data, prompter);
+        TAdminMan window(desk.state, data, prompter);
         window.show();
 
         QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
@@ -293,18 +309,13 @@ private slots:
     void legacyClearPassword_data() { addProviderRows(); }
     void legacyClearPassword() {
         QFETCH(QString, provider);
-        QTemporaryDir dir;
-        QString error;
-        const QString connection = TestDb::fresh(provider, dir.path(), error);
-        QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        TDataModule1 data;
-        QVERIFY2(data.open(connection, dir.path(), &error), qPrintable(error));
+        Desk desk;
+        QVERIFY(desk.open(provider, u"孙七"_s, false));
+        TDataModule1& data = desk.data;
+        RecordingPrompter& prompter = desk.prompter;
         data.run(u"INSERT INTO Admin (用户名, 密码, 管理员) VALUES (?, ?, ?)"_s,
                  {u"孙七"_s, u"clear-pw"_s, QString()});
-        AppState state;
-        state.OperatorName = u"孙七"_s;
-        RecordingPrompter prompter;
-        TAdminMan window(state, data, prompter);
+        TAdminMan window(desk.state, data, prompter);
         auto passwordShown = [&] {
             QStringList shown{window.cxDBTextEdit2->text()};
             for (int c = 0; c < window.DBGrid1->model()->columnCount(); ++c)
@@ -330,7 +341,7 @@ private slots:
 
         // Saving without typing a password keeps the hash; a typed one replaces it and logs in.
         QTest::mouseClick(window.cxButton5, Qt::LeftButton);
-        QCOMPARE(data.scalar(u"SELECT 密码 FROM Admin WHERE 用户名 = ?"_s, {u"孙七"_s}).toString(), hash);
+        QCOMPARE(desk.storedPassword(u"孙七"_s), hash);
         QCOMPARE(Login::check(data, u"孙七"_s, u"clear-pw"_s).outcome, Login::Outcome::Accepted);
         QTest::mouseClick(window.cxButton1, Qt::LeftButton);
         type(window.cxDBTextEdit2, u"next pw"_s);

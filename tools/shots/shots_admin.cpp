@@ -3,43 +3,22 @@
 // Usage: shots_admin OUTDIR (run on the offscreen platform by scripts/screenshots).
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "ShotSupport.h"
 #include "admin/Operators.h"
 #include "admin/TAdminMan.h"
 #include "admin/TBackup.h"
 #include "app/AppState.h"
-#include "app/Prompter.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "print/PageFonts.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-class SilentPrompter : public Prompter {
-public:
-    PromptAnswer show(const QString& text, const QString&, unsigned, const QString&) override {
-        qWarning("prompt: %s", qUtf8Printable(text));
-        return PromptAnswer::Ok;
-    }
-};
-
-void settle() {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 100)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool grab(QWidget& window, const QString& file) {
-    window.show();
-    settle();
-    return window.grab().save(file);
-}
-} // namespace
+using Shots::grab;
+using Shots::settle;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -69,7 +48,7 @@ int main(int argc, char* argv[]) {
                    u"li-password"_s);
     Operators::add(data, admin, {0, u"王五"_s, u"女"_s, QDate(2021, 7, 15), {}, {}, u"夜班"_s},
                    u"wang-password"_s);
-    SilentPrompter prompter;
+    Shots::SilentPrompter prompter;
     int failures = 0;
     {
         state.IsAdministrator = true;
