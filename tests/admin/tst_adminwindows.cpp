@@ -533,6 +533,17 @@ private slots:
         QVERIFY(p.prompter.prompts.at(2).text.startsWith(u"数据库压缩完毕！"_s));
         // The server connection stays open throughout.
         QCOMPARE(p.prompter.openAtPrompt, (QList<bool>{true, true, true}));
+
+        // Restore without a database file: copied at once, no question.
+        QVERIFY(QFile::remove(p.file()));
+        window.chooseFile = [&](bool, const QString&) { return p.path(u"pg.MDB"_s); };
+        window.RadioButton4->setChecked(true);
+        window.Button2Click();
+        p.prompter.prompts.clear();
+        window.BitBtn6Click();
+        QCOMPARE(p.prompter.texts(), QStringList{u"恢复成功！   "_s});
+        QVERIFY2(DatabaseMaintenance::checkDatabase(p.file(), error), qPrintable(error));
+        QVERIFY(pg.isOpen());
     }
 
     // The tool buttons, the menu items and the navigation words reach the two windows.
