@@ -2,9 +2,9 @@
 // backup window uses. For scripted and scheduled backups.
 //
 // The backup is written under FILE exactly as given (the window's save dialog appends ".MDB" to a bare
-// name; a script names its file in full, and restore FILE reads the same name back). A backup runs safely
-// while the program works on the database; restore and compact replace the file, so a program that still
-// has it open would go on writing into the replaced file: they are for when the program is closed.
+// name; a script names its file in full, and restore FILE reads the same name back). All three may run
+// while the program has the database open: restore and compact write the database file in one
+// transaction, and compact is refused when the program commits something while it runs.
 #include "ToolCommand.h"
 
 #include <QDir>
@@ -116,10 +116,7 @@ int compact(QStringList args) {
 const bool registered =
     registerToolCommand({u"backup"_s, BackupUsage + u"   a consistent copy of data/BKdata.mdb"_s, backup}) &&
     registerToolCommand(
-        {u"restore"_s,
-         RestoreUsage + u"   replace data/BKdata.mdb by a checked copy of FILE (program closed)"_s,
-         restore}) &&
-    registerToolCommand(
-        {u"compact"_s, CompactUsage + u"   compact data/BKdata.mdb in place (program closed)"_s, compact});
+        {u"restore"_s, RestoreUsage + u"   replace data/BKdata.mdb by a checked copy of FILE"_s, restore}) &&
+    registerToolCommand({u"compact"_s, CompactUsage + u"   compact data/BKdata.mdb in place"_s, compact});
 
 } // namespace

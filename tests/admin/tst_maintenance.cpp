@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -281,6 +282,30 @@ private slots:
         QVERIFY(!none.isOpen());
     }
 
+    // Another connection that has the database open while it is restored goes on with the restored one.
+    void restoreWithAnotherConnectionOpen() {
+        ProgramDir p;
+        QVERIFY(p.open());
+        ProgramDir::storeInvoice(p.live, 1);
+        const QString saved = p.path(u"saved.MDB"_s);
+        QString error;
+        QVERIFY2(p.maintenance().backup(saved, error), qPrintable(error));
+        ProgramDir::storeInvoice(p.live, 2);
+        TDataModule1 other;
+        QVERIFY2(other.open(Connection, p.appDir, &error), qPrintable(error));
+
+        QVERIFY2(p.maintenance().restore(saved, error), qPrintable(error));
+        try {
+            QCOMPARE(other.scalar(u"SELECT COUNT(*) FROM TaxZly"_s).toInt(), 3);
+            ProgramDir::storeInvoice(other, 7);
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(column(p.file(), u"SELECT COUNT(*) FROM TaxZly"_s), QStringList{u"6"_s});
+        QCOMPARE(p.rows(), qint64(6));
+        QCOMPARE(p.strayFiles(), QStringList());
+    }
+
     void compactShrinksAndKeepsRows() {
         ProgramDir p;
         QVERIFY(p.open());
@@ -321,6 +346,80 @@ private slots:
         QCOMPARE(p.strayFiles(), QStringList());
         QCOMPARE(QDir::currentPath(), cwdBefore);
         QCOMPARE(QDir().entryList(QDir::Files), cwdFiles);
+    }
+
+    // Another connection that has the database open while it is compacted writes into the compacted
+    // database afterwards, not into a file that is no longer the database.
+    void compactWithAnotherConnectionOpen() {
+        ProgramDir p;
+        QVERIFY(p.open());
+        for (int n = 1; n <= 100; ++n)
+            ProgramDir::storeInvoice(p.live, n, QString(300, u'填'));
+        p.live.run(u"DELETE FROM TaxZly WHERE ID > ?"_s, {30});
+        const qint64 kept = p.rows();
+        TDataModule1 other;
+        QString error;
+        QVERIFY2(other.open(Connection, p.appDir, &error), qPrintable(error));
+        const qint64 sizeBefore = QFileInfo(p.file()).size();
+
+        DatabaseMaintenance m = p.maintenance();
+        QVERIFY2(m.compact(error), qPrintable(error));
+        QVERIFY2(m.reopen(error), qPrintable(error));
+        QVERIFY(QFileInfo(p.file()).size() < sizeBefore);
+        try {
+            ProgramDir::storeInvoice(other, 500);
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(column(p.file(), u"SELECT COUNT(*) FROM TaxZly WHERE 发票号码 = '00000500'"_s),
+                 QStringList{u"3"_s});
+        QCOMPARE(p.rows(), kept + 3);
+        QCOMPARE(column(p.file(), u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+        QCOMPARE(p.strayFiles(), QStringList());
+    }
+
+    // A writer keeps committing invoices while the database is compacted: whether the compaction goes
+    // through or is refused for the writes, every committed invoice is in the file afterwards.
+    void compactWhileWriting() {
+        ProgramDir p;
+        QVERIFY(p.open());
+        for (int n = 1; n <= 200; ++n)
+            ProgramDir::storeInvoice(p.live, n, QString(300, u'填'));
+        p.live.run(u"DELETE FROM TaxZly"_s);
+        std::atomic<int> committed{0};
+        std::atomic<bool> stop{false};
+        QString writerError;
+        std::thread writer([&] {
+            TDataModule1 db;
+            if (!db.open(Connection, p.appDir, &writerError))
+                return;
+            try {
+                for (int n = 1; !stop; ++n) {
+                    ProgramDir::storeInvoice(db, n);
+                    committed = n;
+                    QThread::msleep(1);
+                }
+            } catch (const DbError& e) {
+                writerError = e.message();
+            }
+        });
+        while (committed < 20 && writerError.isEmpty())
+            QThread::msleep(5);
+        DatabaseMaintenance m = p.maintenance();
+        QString error;
+        const bool ok = m.compact(error);
+        QString reopenError;
+        QVERIFY2(m.reopen(reopenError), qPrintable(reopenError));
+        const int during = committed;
+        while (committed < during + 5 && writerError.isEmpty())
+            QThread::msleep(5);
+        stop = true;
+        writer.join();
+        QVERIFY2(writerError.isEmpty(), qPrintable(writerError));
+        QVERIFY2(ok || error.contains(u"改动"_s), qPrintable(error));
+        QCOMPARE(column(p.file(), u"SELECT COUNT(DISTINCT 发票号码) FROM TaxZly"_s),
+                 QStringList{QString::number(committed)});
+        QCOMPARE(column(p.file(), u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
     }
 
     void compactFailureLeavesOriginal_data() {
