@@ -23,6 +23,9 @@ namespace {
 // How long a copy waits for a writer that holds the database.
 constexpr int LockWaitMs = 30000;
 
+// Why a compaction was given up: another connection committed while the compacted copy was made.
+const QString ChangedMeanwhile = u"压缩期间数据库被其他程序改动，请稍后再试"_s;
+
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
@@ -206,8 +209,9 @@ bool rowCounts(RawDb& db, QStringList& counts, QString& error) {
     return true;
 }
 
-// The database's change counter (header bytes 24 to 27), which every commit by any connection changes;
-// -1 when it cannot be read.
+// The database's change counter (header bytes 24 to 27), which every commit by any connection changes in
+// the rollback-journal mode the program keeps its file in (a write-ahead log would not change it); -1 when
+// it cannot be read.
 qint64 changeCounter(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(24))
@@ -242,7 +246,7 @@ bool copyOver(const QString& source, const QString& dest, std::optional<qint64> 
     }
     if (rc == SQLITE_OK && expected && changeCounter(dest) != *expected) {
         sqlite3_backup_finish(backup);
-        error = u"压缩期间数据库被其他程序改动，请稍后再试"_s;
+        error = ChangedMeanwhile;
         return false;
     }
     if (rc == SQLITE_OK)
@@ -485,7 +489,7 @@ bool DatabaseMaintenance::compact(QString& error) {
             return false;
     }
     if (counter < 0 || changeCounter(file_) != counter) {
-        error = u"压缩期间数据库被其他程序改动，请稍后再试"_s;
+        error = ChangedMeanwhile;
         return false;
     }
     if (!verify(compacted.fileName(), true, error))
