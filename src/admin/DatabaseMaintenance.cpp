@@ -95,6 +95,31 @@ sqlite3* sqliteHandle(TDataModule1& db) {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+// One step of a backup over pages pages (-1: all), tried again while the other side is locked, for at most
+// LockWaitMs.
+int stepWaiting(sqlite3_backup* backup, int pages) {
+    const QDeadlineTimer deadline(LockWaitMs);
+    int rc;
+    while (((rc = sqlite3_backup_step(backup, pages)) == SQLITE_BUSY || rc == SQLITE_LOCKED) &&
+           !deadline.hasExpired())
+        sqlite3_sleep(20);
+    return rc;
+}
+
+// Ends a backup whose last step returned rc; true when it copied everything and committed.
+bool finishBackup(sqlite3_backup* backup, int rc, RawDb& dest, QString& error) {
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        error = QString::fromUtf8(sqlite3_errstr(rc));
+        return false;
+    }
+    if (finished != SQLITE_OK) {
+        error = dest.message();
+        return false;
+    }
+    return true;
+}
+
 // Copies the database of source into the (new or empty) file dest with the online backup: the copy is
 // one consistent state of the source, also while other connections write to it.
 bool copyInto(sqlite3* source, const QString& dest, QString& error) {
@@ -106,27 +131,10 @@ bool copyInto(sqlite3* source, const QString& dest, QString& error) {
         error = target.message();
         return false;
     }
-    const QDeadlineTimer deadline(LockWaitMs);
-    int rc;
     // All pages in one step: the source stays read-locked for the whole copy, so writers wait and the copy
     // cannot be restarted by them over and over.
-    while (true) {
-        rc = sqlite3_backup_step(backup, -1);
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired()) {
-            sqlite3_sleep(20);
-            continue;
-        }
-        break;
-    }
-    const int finished = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) {
-        error = QString::fromUtf8(sqlite3_errstr(rc));
+    if (!finishBackup(backup, stepWaiting(backup, -1), target, error))
         return false;
-    }
-    if (finished != SQLITE_OK) {
-        error = target.message();
-        return false;
-    }
     if (!target.close()) {
         error = u"无法关闭文件：%1"_s.arg(native(dest));
         return false;
@@ -236,14 +244,8 @@ bool copyOver(const QString& source, const QString& dest, std::optional<qint64> 
         error = to.message();
         return false;
     }
-    const QDeadlineTimer deadline(LockWaitMs);
     // No page yet: this only takes the write lock on dest, which keeps every other writer out from here on.
-    int rc;
-    while ((rc = sqlite3_backup_step(backup, 0)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (deadline.hasExpired())
-            break;
-        sqlite3_sleep(20);
-    }
+    int rc = stepWaiting(backup, 0);
     if (rc == SQLITE_OK && expected && changeCounter(dest) != *expected) {
         sqlite3_backup_finish(backup);
         error = ChangedMeanwhile;
@@ -251,16 +253,7 @@ bool copyOver(const QString& source, const QString& dest, std::optional<qint64> 
     }
     if (rc == SQLITE_OK)
         rc = sqlite3_backup_step(backup, -1);
-    const int finished = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) {
-        error = QString::fromUtf8(sqlite3_errstr(rc));
-        return false;
-    }
-    if (finished != SQLITE_OK) {
-        error = to.message();
-        return false;
-    }
-    return true;
+    return finishBackup(backup, rc, to, error);
 }
 
 // The side files SQLite keeps beside a database while it is in use.

@@ -50,6 +50,11 @@ struct ProgramDir {
                    {n * 3 + line, u"%1"_s.arg(n, 8, 10, QChar(u'0')), u"项目%1"_s.arg(line), filler});
         transaction.commit();
     }
+    // Stores invoices 1 to count, each with a long remark, so that deleting them leaves free pages.
+    void storeInvoices(int count) {
+        for (int n = 1; n <= count; ++n)
+            storeInvoice(live, n, QString(300, u'填'));
+    }
     qint64 rows(const QString& table = u"TaxZly"_s) {
         return live.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toLongLong();
     }
@@ -59,6 +64,52 @@ struct ProgramDir {
         names.removeAll(u"BKdata.mdb"_s);
         return names;
     }
+};
+
+// Another connection that stores invoice after invoice (numbers 1, 2, ...) on a thread of its own until
+// stopped; committed is the number of the last invoice committed.
+class InvoiceWriter {
+public:
+    InvoiceWriter(const QString& appDir, const QString& filler, int pauseMs)
+        : thread_([this, appDir, filler, pauseMs] {
+              TDataModule1 db;
+              try {
+                  if (!db.open(Connection, appDir, &error_))
+                      throw DbError(error_);
+                  for (int n = 1; !stop_; ++n) {
+                      ProgramDir::storeInvoice(db, n, filler);
+                      committed = n;
+                      if (pauseMs > 0)
+                          QThread::msleep(pauseMs);
+                  }
+              } catch (const DbError& e) {
+                  error_ = e.message();
+                  failed_ = true;
+              }
+          }) {}
+    ~InvoiceWriter() { stop(); }
+
+    // Waits until count more invoices are committed (or the writer fails, or 10 s pass).
+    void waitFor(int count) {
+        const int target = committed + count;
+        for (int waited = 0; committed < target && !failed_ && waited < 10000; waited += 5)
+            QThread::msleep(5);
+    }
+    // Stops the writer; returns its error, empty when there was none.
+    QString stop() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return error_;
+    }
+
+    std::atomic<int> committed{0};
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> failed_{false};
+    QString error_; // written by the writer's thread, read after it has ended
+    std::thread thread_;
 };
 
 QByteArray digest(const QString& path) {
@@ -127,36 +178,15 @@ private slots:
     void backupWhileWriting() {
         ProgramDir p;
         QVERIFY(p.open());
-        std::atomic<int> committed{0};
-        std::atomic<bool> stop{false};
-        QString writerError;
-        std::thread writer([&] {
-            const QString name = u"writer"_s;
-            {
-                TDataModule1 db;
-                if (!db.open(Connection, p.appDir, &writerError))
-                    return;
-                try {
-                    for (int n = 1; !stop; ++n) {
-                        ProgramDir::storeInvoice(db, n, QString(200, u'填'));
-                        committed = n;
-                    }
-                } catch (const DbError& e) {
-                    writerError = e.message();
-                }
-            }
-        });
-        while (committed < 50 && writerError.isEmpty())
-            QThread::msleep(5);
-        const int before = committed;
+        InvoiceWriter writer(p.appDir, QString(200, u'填'), 0);
+        writer.waitFor(50);
+        const int before = writer.committed;
         QString error;
         const bool ok = p.maintenance().backup(p.path(u"copy.MDB"_s), error);
-        const int after = committed;
-        // The writer goes on after the copy.
-        for (int waited = 0; committed <= after + 1 && writerError.isEmpty() && waited < 10000; waited += 5)
-            QThread::msleep(5);
-        stop = true;
-        writer.join();
+        const int after = writer.committed;
+        writer.waitFor(2); // the writer goes on after the copy
+        const int committed = writer.committed;
+        const QString writerError = writer.stop();
         QVERIFY2(writerError.isEmpty(), qPrintable(writerError));
         QVERIFY2(ok, qPrintable(error));
         QVERIFY(committed > after + 1);
@@ -309,8 +339,7 @@ private slots:
     void compactShrinksAndKeepsRows() {
         ProgramDir p;
         QVERIFY(p.open());
-        for (int n = 1; n <= 300; ++n)
-            ProgramDir::storeInvoice(p.live, n, QString(300, u'填'));
+        p.storeInvoices(300);
         p.live.run(u"DELETE FROM TaxZly WHERE ID % 4 <> 0"_s);
         const qint64 kept = p.rows();
         QVERIFY(kept > 0);
@@ -353,8 +382,7 @@ private slots:
     void compactWithAnotherConnectionOpen() {
         ProgramDir p;
         QVERIFY(p.open());
-        for (int n = 1; n <= 100; ++n)
-            ProgramDir::storeInvoice(p.live, n, QString(300, u'填'));
+        p.storeInvoices(100);
         p.live.run(u"DELETE FROM TaxZly WHERE ID > ?"_s, {30});
         const qint64 kept = p.rows();
         TDataModule1 other;
@@ -383,38 +411,18 @@ private slots:
     void compactWhileWriting() {
         ProgramDir p;
         QVERIFY(p.open());
-        for (int n = 1; n <= 200; ++n)
-            ProgramDir::storeInvoice(p.live, n, QString(300, u'填'));
+        p.storeInvoices(200);
         p.live.run(u"DELETE FROM TaxZly"_s);
-        std::atomic<int> committed{0};
-        std::atomic<bool> stop{false};
-        QString writerError;
-        std::thread writer([&] {
-            TDataModule1 db;
-            if (!db.open(Connection, p.appDir, &writerError))
-                return;
-            try {
-                for (int n = 1; !stop; ++n) {
-                    ProgramDir::storeInvoice(db, n);
-                    committed = n;
-                    QThread::msleep(1);
-                }
-            } catch (const DbError& e) {
-                writerError = e.message();
-            }
-        });
-        while (committed < 20 && writerError.isEmpty())
-            QThread::msleep(5);
+        InvoiceWriter writer(p.appDir, {}, 1);
+        writer.waitFor(20);
         DatabaseMaintenance m = p.maintenance();
         QString error;
         const bool ok = m.compact(error);
         QString reopenError;
         QVERIFY2(m.reopen(reopenError), qPrintable(reopenError));
-        const int during = committed;
-        while (committed < during + 5 && writerError.isEmpty())
-            QThread::msleep(5);
-        stop = true;
-        writer.join();
+        writer.waitFor(5);
+        const QString writerError = writer.stop();
+        const int committed = writer.committed;
         QVERIFY2(writerError.isEmpty(), qPrintable(writerError));
         QVERIFY2(ok || error.contains(u"改动"_s), qPrintable(error));
         QCOMPARE(column(p.file(), u"SELECT COUNT(DISTINCT 发票号码) FROM TaxZly"_s),
