@@ -1,5 +1,10 @@
 // backup FILE, restore FILE, compact: the embedded database file DIR/data/BKdata.mdb, by the routines the
 // backup window uses. For scripted and scheduled backups.
+//
+// The backup is written under FILE exactly as given (the window's save dialog appends ".MDB" to a bare
+// name; a script names its file in full, and restore FILE reads the same name back). All three may run
+// while the program has the database open: restore and compact write the database file in one
+// transaction, and compact is refused when the program commits something while it runs.
 #include "ToolCommand.h"
 
 #include <QDir>

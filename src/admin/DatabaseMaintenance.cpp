@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "data/Database.h"
@@ -21,6 +22,9 @@ namespace {
 
 // How long a copy waits for a writer that holds the database.
 constexpr int LockWaitMs = 30000;
+
+// Why a compaction was given up: another connection committed while the compacted copy was made.
+const QString ChangedMeanwhile = u"压缩期间数据库被其他程序改动，请稍后再试"_s;
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -91,6 +95,31 @@ sqlite3* sqliteHandle(TDataModule1& db) {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+// One step of a backup over pages pages (-1: all), tried again while the other side is locked, for at most
+// LockWaitMs.
+int stepWaiting(sqlite3_backup* backup, int pages) {
+    const QDeadlineTimer deadline(LockWaitMs);
+    int rc;
+    while (((rc = sqlite3_backup_step(backup, pages)) == SQLITE_BUSY || rc == SQLITE_LOCKED) &&
+           !deadline.hasExpired())
+        sqlite3_sleep(20);
+    return rc;
+}
+
+// Ends a backup whose last step returned rc; true when it copied everything and committed.
+bool finishBackup(sqlite3_backup* backup, int rc, RawDb& dest, QString& error) {
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        error = QString::fromUtf8(sqlite3_errstr(rc));
+        return false;
+    }
+    if (finished != SQLITE_OK) {
+        error = dest.message();
+        return false;
+    }
+    return true;
+}
+
 // Copies the database of source into the (new or empty) file dest with the online backup: the copy is
 // one consistent state of the source, also while other connections write to it.
 bool copyInto(sqlite3* source, const QString& dest, QString& error) {
@@ -102,27 +131,10 @@ bool copyInto(sqlite3* source, const QString& dest, QString& error) {
         error = target.message();
         return false;
     }
-    const QDeadlineTimer deadline(LockWaitMs);
-    int rc;
     // All pages in one step: the source stays read-locked for the whole copy, so writers wait and the copy
     // cannot be restarted by them over and over.
-    while (true) {
-        rc = sqlite3_backup_step(backup, -1);
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired()) {
-            sqlite3_sleep(20);
-            continue;
-        }
-        break;
-    }
-    const int finished = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) {
-        error = QString::fromUtf8(sqlite3_errstr(rc));
+    if (!finishBackup(backup, stepWaiting(backup, -1), target, error))
         return false;
-    }
-    if (finished != SQLITE_OK) {
-        error = target.message();
-        return false;
-    }
     if (!target.close()) {
         error = u"无法关闭文件：%1"_s.arg(native(dest));
         return false;
@@ -203,6 +215,45 @@ bool rowCounts(RawDb& db, QStringList& counts, QString& error) {
             return false;
     }
     return true;
+}
+
+// The database's change counter (header bytes 24 to 27), which every commit by any connection changes in
+// the rollback-journal mode the program keeps its file in (a write-ahead log would not change it); -1 when
+// it cannot be read.
+qint64 changeCounter(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(24))
+        return -1;
+    const QByteArray bytes = file.read(4);
+    if (bytes.size() != 4)
+        return -1;
+    return (qint64(quint8(bytes[0])) << 24) | (quint8(bytes[1]) << 16) | (quint8(bytes[2]) << 8) |
+           quint8(bytes[3]);
+}
+
+// Writes the database in source over the database file dest in one transaction of dest's own, provided
+// dest has not been committed to since its change counter was expected (when given). Any other connection to
+// dest, in this process or another, sees the new content afterwards (a renamed file would leave it writing
+// into the old one); a failure rolls dest back untouched.
+bool copyOver(const QString& source, const QString& dest, std::optional<qint64> expected, QString& error) {
+    RawDb from, to;
+    if (!from.open(source, SQLITE_OPEN_READONLY, error) || !to.open(dest, SQLITE_OPEN_READWRITE, error))
+        return false;
+    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (!backup) {
+        error = to.message();
+        return false;
+    }
+    // No page yet: this only takes the write lock on dest, which keeps every other writer out from here on.
+    int rc = stepWaiting(backup, 0);
+    if (rc == SQLITE_OK && expected && changeCounter(dest) != *expected) {
+        sqlite3_backup_finish(backup);
+        error = ChangedMeanwhile;
+        return false;
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_backup_step(backup, -1);
+    return finishBackup(backup, rc, to, error);
 }
 
 // The side files SQLite keeps beside a database while it is in use.
@@ -303,7 +354,7 @@ bool DatabaseMaintenance::restore(const QString& source, QString& error) {
         error = u"无法创建目录：%1"_s.arg(native(dataDir));
         return false;
     }
-    // First a complete copy beside the database, so that the swap below is two renames.
+    // First a complete, checked copy beside the database, so that nothing below can fail half-way.
     QTemporaryFile incoming(dataDir + u"/BKdata-restore-XXXXXX.mdb"_s);
     if (!reserveFile(incoming, file_, error))
         return false;
@@ -321,6 +372,10 @@ bool DatabaseMaintenance::restore(const QString& source, QString& error) {
 
     const bool wasLive = liveUsesFile();
     release();
+    QString unsound;
+    if (verify(file_, false, unsound))
+        return restoreInPlace(incoming.fileName(), wasLive, error);
+    // A missing or unreadable database file is replaced by renaming.
     const QString previous = file_ + u".previous"_s;
     const bool hadFile = QFileInfo::exists(file_);
     auto putBack = [&] {
@@ -372,6 +427,35 @@ bool DatabaseMaintenance::restore(const QString& source, QString& error) {
     return true;
 }
 
+bool DatabaseMaintenance::restoreInPlace(const QString& incoming, bool wasLive, QString& error) {
+    // The previous content is kept in a copy beside the database until the restored one opens.
+    QTemporaryFile kept(QFileInfo(file_).absolutePath() + u"/BKdata-previous-XXXXXX.mdb"_s);
+    QString cause;
+    bool copied = reserveFile(kept, file_, cause);
+    if (copied) {
+        RawDb current;
+        copied = current.open(file_, SQLITE_OPEN_READONLY, cause) &&
+                 copyInto(current.handle(), kept.fileName(), cause);
+    }
+    if (!copied || !copyOver(incoming, file_, std::nullopt, cause)) {
+        error = u"无法复制数据库：%1"_s.arg(cause);
+        QString ignored;
+        reopen(ignored);
+        return false;
+    }
+    const bool opens = wasLive ? reopen(cause) : verify(file_, false, cause);
+    if (!opens) {
+        live_.close();
+        released_ = wasLive;
+        QString ignored;
+        copyOver(kept.fileName(), file_, std::nullopt, ignored);
+        reopen(ignored);
+        error = u"还原的数据库无法打开：%1"_s.arg(cause);
+        return false;
+    }
+    return true;
+}
+
 bool DatabaseMaintenance::compact(QString& error) {
     // The window releases the connection on its own thread before it runs this on a worker.
     if (!releaseDone_)
@@ -384,6 +468,9 @@ bool DatabaseMaintenance::compact(QString& error) {
     QTemporaryFile compacted(QFileInfo(file_).absolutePath() + u"/temp-XXXXXX.mdb"_s);
     if (!reserveFile(compacted, file_, error))
         return false;
+    // The compacted copy is of one state of the database; the counter read before and after it tells that
+    // nothing was committed meanwhile, and is checked again when the copy is written back.
+    const qint64 counter = changeCounter(file_);
     QStringList before;
     {
         RawDb db;
@@ -393,6 +480,10 @@ bool DatabaseMaintenance::compact(QString& error) {
         if (!rowCounts(db, before, error) ||
             !db.query(u"VACUUM INTO ?"_s, none, error, QDir::toNativeSeparators(compacted.fileName())))
             return false;
+    }
+    if (counter < 0 || changeCounter(file_) != counter) {
+        error = ChangedMeanwhile;
+        return false;
     }
     if (!verify(compacted.fileName(), true, error))
         return false;
@@ -406,8 +497,5 @@ bool DatabaseMaintenance::compact(QString& error) {
             return false;
         }
     }
-    if (!replaceFile(compacted.fileName(), file_, error))
-        return false;
-    compacted.setAutoRemove(false);
-    return true;
+    return copyOver(compacted.fileName(), file_, counter, error);
 }

@@ -34,8 +34,10 @@ public:
     // Writes a consistent copy of the database to target, replacing an existing file. Asks nothing.
     bool backup(const QString& target, QString& error);
 
-    // Replaces the database by the database in source, after checking it. The previous file is kept until
-    // the restored one opens; on any failure it is put back and nothing has changed.
+    // Replaces the database by the database in source, after checking it. A sound database file is written
+    // over in one transaction, so that another program that has it open goes on with the restored database;
+    // a missing or unreadable one is replaced by renaming. The previous content is kept until the restored
+    // database opens; on any failure it is put back and nothing has changed.
     bool restore(const QString& source, QString& error);
 
     // Closes the live connection when it uses the database file (remembering to reopen it).
@@ -44,12 +46,17 @@ public:
     bool reopen(QString& error);
 
     // Compacts the database: VACUUM INTO a temporary file beside it, checks the copy (integrity, the six
-    // tables, the same number of rows in each) and renames it over the original. Releases the live
-    // connection first (unless release() ran already); the caller reopens it. On failure the original file
-    // is untouched.
+    // tables, the same number of rows in each) and writes it over the original in one transaction, so that
+    // another program that has the file open sees the compacted database rather than writing on into a
+    // replaced file. Refused when anything is committed to the database between the copy and its writing
+    // back. Releases the live connection first (unless release() ran already); the caller reopens it. On
+    // failure the original file is untouched.
     bool compact(QString& error);
 
 private:
+    // Writes the checked copy incoming over the sound database file (restore's usual way).
+    bool restoreInPlace(const QString& incoming, bool wasLive, QString& error);
+
     TDataModule1& live_;
     QString connectionString_;
     QString appDir_;

@@ -6,7 +6,20 @@ using Operators::OperatorRow;
 OperatorTableModel::OperatorTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void OperatorTableModel::reload(TDataModule1& db, const Operators::Access& access) {
-    QList<OperatorRow> rows = Operators::list(db, access);
+    QList<OperatorRow> rows;
+    try {
+        rows = Operators::list(db, access);
+    } catch (const DbError&) {
+        // Nothing may stay pending or on show from the rows read before.
+        beginResetModel();
+        access_ = access;
+        rows_.clear();
+        pending_ = -1;
+        adding_ = false;
+        password_.clear();
+        endResetModel();
+        throw;
+    }
     beginResetModel();
     access_ = access;
     rows_ = std::move(rows);

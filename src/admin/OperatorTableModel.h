@@ -16,7 +16,8 @@ public:
 
     explicit OperatorTableModel(QObject* parent = nullptr);
 
-    // Reads the rows the operator may see again; drops anything pending.
+    // Reads the rows the operator may see again; drops anything pending. When the rows cannot be read, the
+    // list is left empty and the DbError is thrown on.
     void reload(TDataModule1& db, const Operators::Access& access);
     const Operators::Access& access() const { return access_; }
 

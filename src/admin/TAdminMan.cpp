@@ -88,6 +88,7 @@ TAdminMan::TAdminMan(AppState& state, TDataModule1& data, Prompter& prompter, QW
     Pan->setObjectName(u"Pan"_s);
     Pan->setGeometry(393, 0, 91, 113);
     Pan->setFrameShape(QFrame::StyledPanel);
+    Pan->setFont(songFont(12));
     auto button = [&](const QString& caption, int y, void (TAdminMan::*handler)()) {
         auto* b = new QPushButton(caption, Pan);
         b->setGeometry(4, y, 83, 23);
@@ -105,7 +106,9 @@ TAdminMan::TAdminMan(AppState& state, TDataModule1& data, Prompter& prompter, QW
     DBGrid1->setGeometry(0, 120, 481, 257);
     DBGrid1->setModel(model_);
     DBGrid1->horizontalHeader()->setFont(songFont(12));
-    DBGrid1->setColumnWidth(OperatorTableModel::Date, 70);
+    // 70 pixels as designed, or what a whole date needs in the font at hand (the cell's margins included).
+    DBGrid1->setColumnWidth(OperatorTableModel::Date,
+                            std::max(70, DBGrid1->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 10));
     DBGrid1->setColumnWidth(OperatorTableModel::Remark, 100);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,4 +1,5 @@
 // The operators window and the backup window on the offscreen platform, driven through their controls.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include "admin/DatabaseMaintenance.h"
 #include "admin/OperatorTableModel.h"
@@ -24,6 +26,7 @@
 #include "admin/TBackup.h"
 #include "app/TMain.h"
 #include "data/Database.h"
+#include "data/Login.h"
 #include "data/Schema.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestDb.h"
@@ -111,6 +114,32 @@ struct Program {
     }
 };
 
+// A fresh database of provider (with the administrator) and a connection open on it, for the operators
+// window of the operator logged in.
+struct Desk {
+    QTemporaryDir dir;
+    QString connection;
+    TDataModule1 data;
+    AppState state;
+    RecordingPrompter prompter;
+
+    bool open(const QString& provider, const QString& operatorName, bool administrator) {
+        QString error;
+        connection = TestDb::fresh(provider, dir.path(), error);
+        if (connection.isEmpty() || !data.open(connection, dir.path(), &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        state.OperatorName = operatorName;
+        state.IsAdministrator = administrator;
+        return true;
+    }
+    // The stored password of the first row named name.
+    QString storedPassword(const QString& name) {
+        return data.scalar(u"SELECT 密码 FROM Admin WHERE 用户名 = ?"_s, {name}).toString();
+    }
+};
+
 } // namespace
 
 class TestAdminWindows : public QObject {
@@ -119,17 +148,11 @@ private slots:
     void administratorManagesOperators_data() { addProviderRows(); }
     void administratorManagesOperators() {
         QFETCH(QString, provider);
-        QTemporaryDir dir;
-        QString error;
-        const QString connection = TestDb::fresh(provider, dir.path(), error);
-        QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        AppState state;
-        state.IsAdministrator = true;
-        state.OperatorName = TestDb::AdminName;
-        TDataModule1 data;
-        QVERIFY2(data.open(connection, dir.path(), &error), qPrintable(error));
-        RecordingPrompter prompter;
-        TAdminMan window(state, data, prompter);
+        Desk desk;
+        QVERIFY(desk.open(provider, TestDb::AdminName, true));
+        TDataModule1& data = desk.data;
+        RecordingPrompter& prompter = desk.prompter;
+        TAdminMan window(desk.state, data, prompter);
         window.show();
         QCOMPARE(window.windowTitle(), u"用户管理"_s);
 
@@ -186,6 +209,12 @@ private slots:
         QCOMPARE(stored.value(3).toString(), u"note"_s);
         const qint64 id = stored.value(4).toLongLong();
         stored.finish();
+        // The new operator logs in through the login's own check, as an administrator.
+        Login::Result login = Login::check(data, u"zhang"_s, u"s3cret pw"_s);
+        QCOMPARE(login.outcome, Login::Outcome::Accepted);
+        QVERIFY(login.isAdministrator);
+        QVERIFY(!login.rehashed);
+        QCOMPARE(Login::check(data, u"zhang"_s, u"s3cret"_s).outcome, Login::Outcome::Refused);
 
         // Modify with the password edit left empty keeps the stored hash.
         window.DBGrid1->setCurrentIndex(window.DBGrid1->model()->index(1, 0));
@@ -209,23 +238,34 @@ private slots:
         window.show();
         QCOMPARE(window.cxButton3->text(), u"新  增"_s);
         QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+
+        // Shown while the rows cannot be read: the error, an empty list, nothing pending from before.
+        QTest::mouseClick(window.cxButton3, Qt::LeftButton);
+        window.hide();
+        data.close();
+        window.show();
+        QCOMPARE(prompter.prompts.size(), 1);
+        QCOMPARE(prompter.prompts.at(0).flags, MsgFlags::Error);
+        QCOMPARE(window.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(window.model()->pendingRow(), -1);
+        QCOMPARE(window.cxButton3->text(), u"新  增"_s);
+        QVERIFY(window.cxButton3->isEnabled());
+        QString error;
+        QVERIFY2(data.open(desk.connection, desk.dir.path(), &error), qPrintable(error));
+        QTest::mouseClick(window.cxButton3, Qt::LeftButton); // New works again
+        QCOMPARE(window.model()->pendingRow(), 0);
     }
 
     void operatorChangesOnlyHisOwnRow_data() { addProviderRows(); }
     void operatorChangesOnlyHisOwnRow() {
         QFETCH(QString, provider);
-        QTemporaryDir dir;
-        QString error;
-        const QString connection = TestDb::fresh(provider, dir.path(), error);
-        QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        TDataModule1 data;
-        QVERIFY2(data.open(connection, dir.path(), &error), qPrintable(error));
+        Desk desk;
+        QVERIFY(desk.open(provider, u"li"_s, false));
+        TDataModule1& data = desk.data;
+        RecordingPrompter& prompter = desk.prompter;
         const qint64 id =
             Operators::add(data, {true, {}}, {0, u"li"_s, {}, {}, {}, u"否"_s, {}}, u"old-password"_s);
-        AppState state;
-        state.OperatorName = u"li"_s;
-        RecordingPrompter prompter;
-        TAdminMan window(state, data, prompter);
+        TAdminMan window(desk.state, data, prompter);
         window.show();
 
         QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
@@ -250,6 +290,10 @@ private slots:
         const QString hash = data.scalar(u"SELECT 密码 FROM Admin WHERE ID = ?"_s, {id}).toString();
         QCOMPARE(PasswordHash::verify(u"new-password"_s, hash), PasswordHash::Match::Yes);
         QCOMPARE(PasswordHash::verify(u"old-password"_s, hash), PasswordHash::Match::No);
+        QCOMPARE(Login::check(data, u"li"_s, u"old-password"_s).outcome, Login::Outcome::Refused);
+        const Login::Result login = Login::check(data, u"li"_s, u"new-password"_s);
+        QCOMPARE(login.outcome, Login::Outcome::Accepted);
+        QVERIFY(!login.isAdministrator);
         QCOMPARE(data.scalar(u"SELECT 管理员 FROM Admin WHERE ID = ?"_s, {id}).toString(), u"否"_s);
 
         // Ctrl+Delete in the grid is refused without a question.
@@ -258,6 +302,54 @@ private slots:
         QCOMPARE(prompter.prompts.size(), 1);
         QCOMPARE(prompter.prompts.first().flags, MsgFlags::Warning);
         QCOMPARE(data.scalar(u"SELECT COUNT(*) FROM Admin WHERE ID = ?"_s, {id}).toInt(), 1);
+    }
+
+    // A row that still holds a clear password (left by an older program): the window never shows it, neither
+    // before nor after the login has replaced it by its hash, and a password changed in the window logs in.
+    void legacyClearPassword_data() { addProviderRows(); }
+    void legacyClearPassword() {
+        QFETCH(QString, provider);
+        Desk desk;
+        QVERIFY(desk.open(provider, u"孙七"_s, false));
+        TDataModule1& data = desk.data;
+        RecordingPrompter& prompter = desk.prompter;
+        data.run(u"INSERT INTO Admin (用户名, 密码, 管理员) VALUES (?, ?, ?)"_s,
+                 {u"孙七"_s, u"clear-pw"_s, QString()});
+        TAdminMan window(desk.state, data, prompter);
+        auto passwordShown = [&] {
+            QStringList shown{window.cxDBTextEdit2->text()};
+            for (int c = 0; c < window.DBGrid1->model()->columnCount(); ++c)
+                shown << window.DBGrid1->model()->index(0, c).data().toString();
+            return shown.join(u'|').contains(u"clear-pw"_s) || shown.join(u'|').contains(u"scrypt"_s);
+        };
+
+        window.show();
+        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+        QVERIFY(!passwordShown());
+        const Login::Result first = Login::check(data, u"孙七"_s, u"clear-pw"_s);
+        QCOMPARE(first.outcome, Login::Outcome::Accepted);
+        QVERIFY(first.rehashed);
+        const QString hash =
+            data.scalar(u"SELECT 密码 FROM Admin WHERE 用户名 = ?"_s, {u"孙七"_s}).toString();
+        QVERIFY(PasswordHash::isHashed(hash));
+        window.hide();
+        window.show();
+        QVERIFY(!passwordShown());
+        QTest::mouseClick(window.cxButton1, Qt::LeftButton);
+        QCOMPARE(window.cxDBTextEdit2->text(), QString());
+        QVERIFY(!passwordShown());
+
+        // Saving without typing a password keeps the hash; a typed one replaces it and logs in.
+        QTest::mouseClick(window.cxButton5, Qt::LeftButton);
+        QCOMPARE(desk.storedPassword(u"孙七"_s), hash);
+        QCOMPARE(Login::check(data, u"孙七"_s, u"clear-pw"_s).outcome, Login::Outcome::Accepted);
+        QTest::mouseClick(window.cxButton1, Qt::LeftButton);
+        type(window.cxDBTextEdit2, u"next pw"_s);
+        QTest::mouseClick(window.cxButton5, Qt::LeftButton);
+        QVERIFY2(prompter.prompts.isEmpty(), qPrintable(prompter.lastText()));
+        QCOMPARE(Login::check(data, u"孙七"_s, u"clear-pw"_s).outcome, Login::Outcome::Refused);
+        QCOMPARE(Login::check(data, u"孙七"_s, u"next pw"_s).outcome, Login::Outcome::Accepted);
+        QVERIFY(!passwordShown());
     }
 
     void backupWindowLayout() {
@@ -441,48 +533,88 @@ private slots:
         QVERIFY(p.prompter.prompts.at(2).text.startsWith(u"数据库压缩完毕！"_s));
         // The server connection stays open throughout.
         QCOMPARE(p.prompter.openAtPrompt, (QList<bool>{true, true, true}));
+
+        // Restore without a database file: copied at once, no question.
+        QVERIFY(QFile::remove(p.file()));
+        window.chooseFile = [&](bool, const QString&) { return p.path(u"pg.MDB"_s); };
+        window.RadioButton4->setChecked(true);
+        window.Button2Click();
+        p.prompter.prompts.clear();
+        window.BitBtn6Click();
+        QCOMPARE(p.prompter.texts(), QStringList{u"恢复成功！   "_s});
+        QVERIFY2(DatabaseMaintenance::checkDatabase(p.file(), error), qPrintable(error));
+        QVERIFY(pg.isOpen());
     }
 
+    // The tool buttons, the menu items and the navigation words reach the two windows.
     void mainWindowCommands() {
         Program p;
         QVERIFY(p.open());
         p.state.IsAdministrator = true;
         p.state.OperatorName = TestDb::AdminName;
         TMain main(p.state, p.data, p.prompter);
-        QList<int> pages;
+        struct Shown {
+            int page;
+            bool restore;
+        };
+        QList<Shown> shown;
         auto closeModal = [&] {
             QTimer::singleShot(0, [&] {
                 QWidget* modal = QApplication::activeModalWidget();
                 if (auto* backup = qobject_cast<TBackup*>(modal))
-                    pages << backup->AdvPageControl1->currentIndex();
+                    shown << Shown{backup->AdvPageControl1->currentIndex(),
+                                   backup->RadioButton4->isChecked()};
                 if (modal)
                     modal->close();
             });
         };
+        const QString start = u"file:///start.html#@"_s;
 
         closeModal();
-        main.SpeedButton3Click();
+        main.SpeedButton3->click(); // 数据库
         TBackup* first = main.Backup;
         QVERIFY(first);
         QCOMPARE(first->parent(), &main);
         first->AdvPageControl1->setCurrentIndex(0);
         closeModal();
-        main.SpeedButton3Click(); // a new one, on its design page
+        main.SpeedButton3->click(); // a new one, on its design page
         QVERIFY(main.Backup != first);
+        TBackup* shared = main.Backup;
         closeModal();
-        main.ShowBackupPage(0);
+        main.navigate(start + u"DataRestore"_s);
         closeModal();
-        main.ShowBackupPage(1);
-        QCOMPARE(pages, (QList<int>{2, 2, 0, 1}));
+        main.navigate(start + u"DataBackup"_s);
+        closeModal();
+        main.navigate(start + u"CompactDB"_s);
+        QCOMPARE(main.Backup, shared);
+        QCOMPARE(shown.size(), 5);
+        const QList<int> pages{shown[0].page, shown[1].page, shown[2].page, shown[3].page, shown[4].page};
+        QCOMPARE(pages, (QList<int>{2, 2, 0, 0, 2}));
+        // Restore opens the embedded database's page with 还原 chosen, backup with 备份 chosen.
+        QVERIFY(shown[2].restore);
+        QVERIFY(!shown[3].restore);
 
         closeModal();
-        main.SpeedButton10Click();
+        main.SpeedButton10->click(); // 用户
         TAdminMan* adminMan = main.AdminMan;
         QVERIFY(adminMan);
-        closeModal();
-        main.SpeedButton10Click();
-        QCOMPARE(main.AdminMan, adminMan);
         QCOMPARE(adminMan->DBGrid1->model()->rowCount(), 1);
+        closeModal();
+        main.navigate(start + u"UserManager"_s);
+        QCOMPARE(main.AdminMan, adminMan);
+        for (const QString& name : {u"N1"_s, u"N15"_s}) { // 用户管理, 修改操作员密码
+            auto* item = main.findChild<QAction*>(name);
+            QVERIFY2(item, qPrintable(name));
+            bool opened = false;
+            QTimer::singleShot(0, [&] {
+                opened = QApplication::activeModalWidget() == adminMan;
+                if (QApplication::activeModalWidget())
+                    QApplication::activeModalWidget()->close();
+            });
+            item->trigger();
+            QVERIFY2(opened, qPrintable(name));
+        }
+        QCOMPARE(main.AdminMan, adminMan);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -49,6 +50,11 @@ struct ProgramDir {
                    {n * 3 + line, u"%1"_s.arg(n, 8, 10, QChar(u'0')), u"项目%1"_s.arg(line), filler});
         transaction.commit();
     }
+    // Stores invoices 1 to count, each with a long remark, so that deleting them leaves free pages.
+    void storeInvoices(int count) {
+        for (int n = 1; n <= count; ++n)
+            storeInvoice(live, n, QString(300, u'填'));
+    }
     qint64 rows(const QString& table = u"TaxZly"_s) {
         return live.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toLongLong();
     }
@@ -58,6 +64,52 @@ struct ProgramDir {
         names.removeAll(u"BKdata.mdb"_s);
         return names;
     }
+};
+
+// Another connection that stores invoice after invoice (numbers 1, 2, ...) on a thread of its own until
+// stopped; committed is the number of the last invoice committed.
+class InvoiceWriter {
+public:
+    InvoiceWriter(const QString& appDir, const QString& filler, int pauseMs)
+        : thread_([this, appDir, filler, pauseMs] {
+              TDataModule1 db;
+              try {
+                  if (!db.open(Connection, appDir, &error_))
+                      throw DbError(error_);
+                  for (int n = 1; !stop_; ++n) {
+                      ProgramDir::storeInvoice(db, n, filler);
+                      committed = n;
+                      if (pauseMs > 0)
+                          QThread::msleep(pauseMs);
+                  }
+              } catch (const DbError& e) {
+                  error_ = e.message();
+                  failed_ = true;
+              }
+          }) {}
+    ~InvoiceWriter() { stop(); }
+
+    // Waits until count more invoices are committed (or the writer fails, or 10 s pass).
+    void waitFor(int count) {
+        const int target = committed + count;
+        for (int waited = 0; committed < target && !failed_ && waited < 10000; waited += 5)
+            QThread::msleep(5);
+    }
+    // Stops the writer; returns its error, empty when there was none.
+    QString stop() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return error_;
+    }
+
+    std::atomic<int> committed{0};
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> failed_{false};
+    QString error_; // written by the writer's thread, read after it has ended
+    std::thread thread_;
 };
 
 QByteArray digest(const QString& path) {
@@ -126,36 +178,15 @@ private slots:
     void backupWhileWriting() {
         ProgramDir p;
         QVERIFY(p.open());
-        std::atomic<int> committed{0};
-        std::atomic<bool> stop{false};
-        QString writerError;
-        std::thread writer([&] {
-            const QString name = u"writer"_s;
-            {
-                TDataModule1 db;
-                if (!db.open(Connection, p.appDir, &writerError))
-                    return;
-                try {
-                    for (int n = 1; !stop; ++n) {
-                        ProgramDir::storeInvoice(db, n, QString(200, u'填'));
-                        committed = n;
-                    }
-                } catch (const DbError& e) {
-                    writerError = e.message();
-                }
-            }
-        });
-        while (committed < 50 && writerError.isEmpty())
-            QThread::msleep(5);
-        const int before = committed;
+        InvoiceWriter writer(p.appDir, QString(200, u'填'), 0);
+        writer.waitFor(50);
+        const int before = writer.committed;
         QString error;
         const bool ok = p.maintenance().backup(p.path(u"copy.MDB"_s), error);
-        const int after = committed;
-        // The writer goes on after the copy.
-        for (int waited = 0; committed <= after + 1 && writerError.isEmpty() && waited < 10000; waited += 5)
-            QThread::msleep(5);
-        stop = true;
-        writer.join();
+        const int after = writer.committed;
+        writer.waitFor(2); // the writer goes on after the copy
+        const int committed = writer.committed;
+        const QString writerError = writer.stop();
         QVERIFY2(writerError.isEmpty(), qPrintable(writerError));
         QVERIFY2(ok, qPrintable(error));
         QVERIFY(committed > after + 1);
@@ -281,11 +312,34 @@ private slots:
         QVERIFY(!none.isOpen());
     }
 
+    // Another connection that has the database open while it is restored goes on with the restored one.
+    void restoreWithAnotherConnectionOpen() {
+        ProgramDir p;
+        QVERIFY(p.open());
+        ProgramDir::storeInvoice(p.live, 1);
+        const QString saved = p.path(u"saved.MDB"_s);
+        QString error;
+        QVERIFY2(p.maintenance().backup(saved, error), qPrintable(error));
+        ProgramDir::storeInvoice(p.live, 2);
+        TDataModule1 other;
+        QVERIFY2(other.open(Connection, p.appDir, &error), qPrintable(error));
+
+        QVERIFY2(p.maintenance().restore(saved, error), qPrintable(error));
+        try {
+            QCOMPARE(other.scalar(u"SELECT COUNT(*) FROM TaxZly"_s).toInt(), 3);
+            ProgramDir::storeInvoice(other, 7);
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(column(p.file(), u"SELECT COUNT(*) FROM TaxZly"_s), QStringList{u"6"_s});
+        QCOMPARE(p.rows(), qint64(6));
+        QCOMPARE(p.strayFiles(), QStringList());
+    }
+
     void compactShrinksAndKeepsRows() {
         ProgramDir p;
         QVERIFY(p.open());
-        for (int n = 1; n <= 300; ++n)
-            ProgramDir::storeInvoice(p.live, n, QString(300, u'填'));
+        p.storeInvoices(300);
         p.live.run(u"DELETE FROM TaxZly WHERE ID % 4 <> 0"_s);
         const qint64 kept = p.rows();
         QVERIFY(kept > 0);
@@ -321,6 +375,59 @@ private slots:
         QCOMPARE(p.strayFiles(), QStringList());
         QCOMPARE(QDir::currentPath(), cwdBefore);
         QCOMPARE(QDir().entryList(QDir::Files), cwdFiles);
+    }
+
+    // Another connection that has the database open while it is compacted writes into the compacted
+    // database afterwards, not into a file that is no longer the database.
+    void compactWithAnotherConnectionOpen() {
+        ProgramDir p;
+        QVERIFY(p.open());
+        p.storeInvoices(100);
+        p.live.run(u"DELETE FROM TaxZly WHERE ID > ?"_s, {30});
+        const qint64 kept = p.rows();
+        TDataModule1 other;
+        QString error;
+        QVERIFY2(other.open(Connection, p.appDir, &error), qPrintable(error));
+        const qint64 sizeBefore = QFileInfo(p.file()).size();
+
+        DatabaseMaintenance m = p.maintenance();
+        QVERIFY2(m.compact(error), qPrintable(error));
+        QVERIFY2(m.reopen(error), qPrintable(error));
+        QVERIFY(QFileInfo(p.file()).size() < sizeBefore);
+        try {
+            ProgramDir::storeInvoice(other, 500);
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(column(p.file(), u"SELECT COUNT(*) FROM TaxZly WHERE 发票号码 = '00000500'"_s),
+                 QStringList{u"3"_s});
+        QCOMPARE(p.rows(), kept + 3);
+        QCOMPARE(column(p.file(), u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+        QCOMPARE(p.strayFiles(), QStringList());
+    }
+
+    // A writer keeps committing invoices while the database is compacted: whether the compaction goes
+    // through or is refused for the writes, every committed invoice is in the file afterwards.
+    void compactWhileWriting() {
+        ProgramDir p;
+        QVERIFY(p.open());
+        p.storeInvoices(200);
+        p.live.run(u"DELETE FROM TaxZly"_s);
+        InvoiceWriter writer(p.appDir, {}, 1);
+        writer.waitFor(20);
+        DatabaseMaintenance m = p.maintenance();
+        QString error;
+        const bool ok = m.compact(error);
+        QString reopenError;
+        QVERIFY2(m.reopen(reopenError), qPrintable(reopenError));
+        writer.waitFor(5);
+        const QString writerError = writer.stop();
+        const int committed = writer.committed;
+        QVERIFY2(writerError.isEmpty(), qPrintable(writerError));
+        QVERIFY2(ok || error.contains(u"改动"_s), qPrintable(error));
+        QCOMPARE(column(p.file(), u"SELECT COUNT(DISTINCT 发票号码) FROM TaxZly"_s),
+                 QStringList{QString::number(committed)});
+        QCOMPARE(column(p.file(), u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
     }
 
     void compactFailureLeavesOriginal_data() {

@@ -1,0 +1,36 @@
+#pragma once
+
+// What every screenshot program needs: a prompter that only logs, a pause for the offscreen platform to lay
+// the window out, and the grab of a shown window.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QWidget>
+
+#include "app/Prompter.h"
+
+namespace Shots {
+
+class SilentPrompter : public Prompter {
+public:
+    PromptAnswer show(const QString& text, const QString&, unsigned, const QString&) override {
+        qWarning("prompt: %s", qUtf8Printable(text));
+        return PromptAnswer::Ok;
+    }
+};
+
+inline void settle() {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Shows the window, lets it settle and saves its picture; false when the file cannot be written.
+inline bool grab(QWidget& window, const QString& file) {
+    window.show();
+    settle();
+    return window.grab().save(file);
+}
+
+} // namespace Shots

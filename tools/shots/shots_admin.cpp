@@ -1,0 +1,80 @@
+// Renders the operators window (an administrator browsing and adding, an operator changing his own row) and
+// the three pages of the backup window, on a fresh embedded database.
+// Usage: shots_admin OUTDIR (run on the offscreen platform by scripts/screenshots).
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "ShotSupport.h"
+#include "admin/Operators.h"
+#include "admin/TAdminMan.h"
+#include "admin/TBackup.h"
+#include "app/AppState.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "print/PageFonts.h"
+
+using namespace Qt::StringLiterals;
+
+using Shots::grab;
+using Shots::settle;
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        qWarning("usage: shots_admin OUTDIR");
+        return 2;
+    }
+    installPageFonts(); // as the program does at start-up
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QTemporaryDir dir;
+    QString error;
+    const QString file = QDir(dir.path()).filePath(u"data/BKdata.mdb"_s);
+    if (!Schema::createSQLiteFile(file, u"admin"_s, u"tibsolme"_s, error)) {
+        qWarning("%s", qUtf8Printable(error));
+        return 1;
+    }
+    AppState state;
+    state.AppDir = dir.path() + u'/';
+    state.ConnectionString = u"Provider=SQLite;Data Source=data/BKdata.mdb"_s;
+    TDataModule1 data;
+    if (!data.open(state.ConnectionString, state.AppDir, &error)) {
+        qWarning("%s", qUtf8Printable(error));
+        return 1;
+    }
+    const Operators::Access admin{true, u"admin"_s};
+    Operators::add(data, admin, {0, u"李四"_s, u"男"_s, QDate(2020, 3, 1), u"110101198001010011"_s, {}, {}},
+                   u"li-password"_s);
+    Operators::add(data, admin, {0, u"王五"_s, u"女"_s, QDate(2021, 7, 15), {}, {}, u"夜班"_s},
+                   u"wang-password"_s);
+    Shots::SilentPrompter prompter;
+    int failures = 0;
+    {
+        state.IsAdministrator = true;
+        state.OperatorName = u"admin"_s;
+        TAdminMan window(state, data, prompter);
+        failures += !grab(window, out.filePath(u"adminman.png"_s));
+        window.cxButton3Click();
+        settle();
+        failures += !grab(window, out.filePath(u"adminman-adding.png"_s));
+    }
+    {
+        state.IsAdministrator = false;
+        state.OperatorName = u"李四"_s;
+        TAdminMan window(state, data, prompter);
+        window.show();
+        settle();
+        window.cxButton1Click();
+        failures += !grab(window, out.filePath(u"adminman-operator.png"_s));
+    }
+    {
+        TBackup window(state, data, prompter);
+        const char* names[] = {"backup-access.png", "backup-sql.png", "backup-compact.png"};
+        for (int page = 0; page < 3; ++page) {
+            window.AdvPageControl1->setCurrentIndex(page);
+            failures += !grab(window, out.filePath(QString::fromLatin1(names[page])));
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
