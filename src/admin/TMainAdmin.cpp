@@ -1,5 +1,4 @@
 // The main window's administration commands: operator management and the backup window.
-#include <QRadioButton>
 #include <QTabWidget>
 
 #include "admin/TAdminMan.h"
@@ -21,13 +20,8 @@ void TMain::SpeedButton3Click() {
 void TMain::ShowBackupPage(int page) {
     if (!Backup)
         Backup = new TBackup(state(), data(), prompter(), this);
-    // Backup and restore both live on the embedded database's page, told apart by its radio buttons: the
-    // server page beside it has no behaviour, so a restore command must not land there.
-    if (page == 0 || page == 1) {
-        Backup->AdvPageControl1->setCurrentWidget(Backup->AdvTabSheet1);
-        (page == 0 ? Backup->RadioButton3 : Backup->RadioButton4)->setChecked(true);
-    } else if (page == 2) {
-        Backup->AdvPageControl1->setCurrentWidget(Backup->AdvTabSheet3);
-    }
+    QWidget* const pages[] = {Backup->AdvTabSheet1, Backup->AdvTabSheet2, Backup->AdvTabSheet3};
+    if (page >= 0 && page < 3)
+        Backup->AdvPageControl1->setCurrentWidget(pages[page]);
     Backup->exec();
 }

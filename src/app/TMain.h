@@ -91,7 +91,7 @@ public slots:
     // Administration (src/admin/TMainAdmin.cpp).
     void SpeedButton10Click(); // show operator management
     void SpeedButton3Click();  // a new backup window on its design page
-    // Shows the shared backup window with the page of the given index (0: backup, 1: restore, 2: compaction).
+    // Shows the shared backup window on page 0 (Access数据库), 1 (SQL数据库) or 2 (数据库压缩).
     void ShowBackupPage(int page);
 
 protected:

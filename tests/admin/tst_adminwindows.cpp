@@ -589,10 +589,9 @@ private slots:
         QCOMPARE(main.Backup, shared);
         QCOMPARE(shown.size(), 5);
         const QList<int> pages{shown[0].page, shown[1].page, shown[2].page, shown[3].page, shown[4].page};
-        QCOMPARE(pages, (QList<int>{2, 2, 0, 0, 2}));
-        // Restore opens the embedded database's page with 还原 chosen, backup with 备份 chosen.
-        QVERIFY(shown[2].restore);
-        QVERIFY(!shown[3].restore);
+        // DataRestore opens the server database's page, DataBackup the embedded database's, CompactDB
+        // compaction.
+        QCOMPARE(pages, (QList<int>{2, 2, 1, 0, 2}));
 
         closeModal();
         main.SpeedButton10->click(); // 用户
