@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "ShotSupport.h"
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "app/TAbout.h"
@@ -16,28 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-class SilentPrompter : public Prompter {
-public:
-    PromptAnswer show(const QString& text, const QString&, unsigned, const QString&) override {
-        qWarning("prompt: %s", qUtf8Printable(text));
-        return PromptAnswer::Ok;
-    }
-};
-
-void settle() {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 100)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool grab(QWidget& window, const QString& file) {
-    window.show();
-    settle();
-    return window.grab().save(file);
-}
-} // namespace
+using Shots::SilentPrompter;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -61,14 +40,14 @@ int main(int argc, char* argv[]) {
     int failures = 0;
     {
         TLogin login(state, data, prompter);
-        failures += !grab(login, out.filePath(u"login.png"_s));
+        failures += !Shots::grab(login, out.filePath(u"login.png"_s));
         login.CheckBox1->click();
-        settle();
-        failures += !grab(login, out.filePath(u"login-setup.png"_s));
+        Shots::settle();
+        failures += !Shots::grab(login, out.filePath(u"login-setup.png"_s));
     }
     {
         TAbout about;
-        failures += !grab(about, out.filePath(u"about.png"_s));
+        failures += !Shots::grab(about, out.filePath(u"about.png"_s));
     }
     return failures == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "ShotSupport.h"
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "app/TMain.h"
@@ -20,13 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SilentPrompter : public Prompter {
-public:
-    PromptAnswer show(const QString& text, const QString&, unsigned, const QString&) override {
-        qWarning("prompt: %s", qUtf8Printable(text));
-        return PromptAnswer::Ok;
-    }
-};
+using Shots::SilentPrompter;
 
 // Sample texts by column name; line columns have one text per line row.
 const std::map<QString, QStringList>& samples() {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "ShotSupport.h"
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "data/Database.h"
@@ -19,14 +20,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-class SilentPrompter : public Prompter {
-public:
-    PromptAnswer show(const QString& text, const QString&, unsigned, const QString&) override {
-        qWarning("prompt: %s", qUtf8Printable(text));
-        return PromptAnswer::Ok;
-    }
-};
 
+using Shots::SilentPrompter;
 void settle(TGenLibrary& window) {
     QElapsedTimer timer;
     timer.start();

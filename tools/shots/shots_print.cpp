@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "../../tests/print/PrintSamples.h"
+#include "ShotSupport.h"
 #include "app/Prompter.h"
 #include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
@@ -16,12 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SilentPrompter : public Prompter {
-public:
-    PromptAnswer show(const QString&, const QString&, unsigned, const QString&) override {
-        return PromptAnswer::Ok;
-    }
-};
+using Shots::SilentPrompter;
 
 // A sample invoice in the grid laid out for its kind, printed as the print command prints it.
 QImage samplePage(const Kind& kind) {
