@@ -22,9 +22,9 @@ namespace {
 // These commands never use the configured connection; say so when it names a server.
 void noteServerConnection(const QString& dir) {
     QString connection, error;
-    ConnectionSpec spec;
+    ConnectionSpec link;
     if (ConfigFile::readConnectionString(dir, connection, error) && !connection.isEmpty() &&
-        ConnectionSpec::parse(connection, spec, error) && spec.provider != ConnectionSpec::Provider::SQLite)
+        ConnectionSpec::parse(connection, link, error) && link.provider != ConnectionSpec::Provider::SQLite)
         ToolIo::err(
             u"note: Config.Ini names a PostgreSQL database; this command works on the embedded file %1 only"_s
                 .arg(QDir::toNativeSeparators(DatabaseMaintenance::databaseFile(dir))));

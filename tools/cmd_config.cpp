@@ -30,9 +30,9 @@ int config(QStringList args) {
         return 0;
     }
     if (args.size() == 2 && args.first() == u"set"_s) {
-        ConnectionSpec spec;
+        ConnectionSpec link;
         QString error;
-        if (!ConnectionSpec::parse(args.at(1), spec, error)) {
+        if (!ConnectionSpec::parse(args.at(1), link, error)) {
             ToolIo::err(error);
             return 1;
         }

@@ -27,14 +27,14 @@ int initdb(QStringList args) {
     // Unless given, the first administrator's password is the one the login window starts with.
     if (password.isEmpty())
         password = ConfigFile::readSettings(dir).loginPassword;
-    ConnectionSpec spec;
+    ConnectionSpec link;
     QString error;
-    if (!ConnectionSpec::parse(args.first(), spec, error)) {
+    if (!ConnectionSpec::parse(args.first(), link, error)) {
         ToolIo::err(error);
         return 1;
     }
-    if (spec.provider == ConnectionSpec::Provider::SQLite) {
-        const QString file = TDataModule1::resolveFile(spec.dataSource, dir);
+    if (link.provider == ConnectionSpec::Provider::SQLite) {
+        const QString file = TDataModule1::resolveFile(link.dataSource, dir);
         if (!Schema::createSQLiteFile(file, adminName, password, error)) {
             ToolIo::err(error);
             return 1;
@@ -51,7 +51,7 @@ int initdb(QStringList args) {
         ToolIo::err(error);
         return 1;
     }
-    ToolIo::out(u"created the tables in %1"_s.arg(spec.database));
+    ToolIo::out(u"created the tables in %1"_s.arg(link.database));
     return 0;
 }
 

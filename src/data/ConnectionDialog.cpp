@@ -63,20 +63,20 @@ ConnectionDialog::ConnectionDialog(const QString& initial, const QString& appDir
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    ConnectionSpec spec;
-    spec.dataSource = u"data/BKdata.mdb"_s;
+    ConnectionSpec link;
+    link.dataSource = u"data/BKdata.mdb"_s;
     QString error;
     if (!initial.trimmed().isEmpty())
-        ConnectionSpec::parse(initial, spec, error); // an unreadable string leaves the defaults
-    providerBox->setCurrentIndex(spec.provider == ConnectionSpec::Provider::SQLite ? 0 : 1);
-    if (spec.provider == ConnectionSpec::Provider::SQLite) {
-        fileEdit->setText(spec.dataSource);
+        ConnectionSpec::parse(initial, link, error); // an unreadable string leaves the defaults
+    providerBox->setCurrentIndex(link.provider == ConnectionSpec::Provider::SQLite ? 0 : 1);
+    if (link.provider == ConnectionSpec::Provider::SQLite) {
+        fileEdit->setText(link.dataSource);
     } else {
-        hostEdit->setText(spec.dataSource);
-        portBox->setValue(spec.port);
-        databaseEdit->setText(spec.database);
-        userEdit->setText(spec.user);
-        passwordEdit->setText(spec.password);
+        hostEdit->setText(link.dataSource);
+        portBox->setValue(link.port);
+        databaseEdit->setText(link.database);
+        userEdit->setText(link.user);
+        passwordEdit->setText(link.password);
     }
     providerChanged();
 
@@ -114,19 +114,19 @@ void ConnectionDialog::providerChanged() {
 }
 
 QString ConnectionDialog::connectionString() const {
-    ConnectionSpec spec;
+    ConnectionSpec link;
     if (providerBox->currentIndex() == 0) {
-        spec.provider = ConnectionSpec::Provider::SQLite;
-        spec.dataSource = fileEdit->text().trimmed();
+        link.provider = ConnectionSpec::Provider::SQLite;
+        link.dataSource = fileEdit->text().trimmed();
     } else {
-        spec.provider = ConnectionSpec::Provider::PostgreSQL;
-        spec.dataSource = hostEdit->text().trimmed();
-        spec.port = portBox->value();
-        spec.database = databaseEdit->text().trimmed();
-        spec.user = userEdit->text().trimmed();
-        spec.password = passwordEdit->text();
+        link.provider = ConnectionSpec::Provider::PostgreSQL;
+        link.dataSource = hostEdit->text().trimmed();
+        link.port = portBox->value();
+        link.database = databaseEdit->text().trimmed();
+        link.user = userEdit->text().trimmed();
+        link.password = passwordEdit->text();
     }
-    return spec.toString();
+    return link.toString();
 }
 
 bool ConnectionDialog::testConnection() {

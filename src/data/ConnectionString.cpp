@@ -80,33 +80,33 @@ bool ConnectionSpec::parse(const QString& text, ConnectionSpec& out, QString& er
     QList<QPair<QString, QString>> pairs;
     if (!splitPairs(text, pairs, error))
         return false;
-    ConnectionSpec spec;
+    ConnectionSpec link;
     QString provider;
     for (const auto& [key, value] : pairs) {
         const QString k = key.toLower();
         if (k == u"provider")
             provider = value;
         else if (k == u"data source" || k == u"host" || k == u"server")
-            spec.dataSource = value;
+            link.dataSource = value;
         else if (k == u"port") {
             bool ok = false;
-            spec.port = value.toInt(&ok);
-            if (!ok || spec.port <= 0 || spec.port > 65535) {
+            link.port = value.toInt(&ok);
+            if (!ok || link.port <= 0 || link.port > 65535) {
                 error = u"连接字符串格式错误：端口“%1”无效"_s.arg(value);
                 return false;
             }
         } else if (k == u"initial catalog" || k == u"database")
-            spec.database = value;
+            link.database = value;
         else if (k == u"user id" || k == u"user" || k == u"uid")
-            spec.user = value;
+            link.user = value;
         else if (k == u"password" || k == u"pwd")
-            spec.password = value;
+            link.password = value;
     }
     if (provider.compare(u"SQLite"_s, Qt::CaseInsensitive) == 0)
-        spec.provider = Provider::SQLite;
+        link.provider = Provider::SQLite;
     else if (provider.compare(u"PostgreSQL"_s, Qt::CaseInsensitive) == 0 ||
              provider.compare(u"PgSQL"_s, Qt::CaseInsensitive) == 0)
-        spec.provider = Provider::PostgreSQL;
+        link.provider = Provider::PostgreSQL;
     else if (provider.isEmpty()) {
         error = u"连接字符串缺少 Provider（SQLite 或 PostgreSQL）"_s;
         return false;
@@ -114,16 +114,16 @@ bool ConnectionSpec::parse(const QString& text, ConnectionSpec& out, QString& er
         error = u"不支持的数据库类型 Provider=%1（可用：SQLite、PostgreSQL）"_s.arg(provider);
         return false;
     }
-    if (spec.dataSource.isEmpty()) {
-        error = spec.provider == Provider::SQLite ? u"连接字符串缺少数据库文件（Data Source）"_s
+    if (link.dataSource.isEmpty()) {
+        error = link.provider == Provider::SQLite ? u"连接字符串缺少数据库文件（Data Source）"_s
                                                   : u"连接字符串缺少服务器地址（Data Source）"_s;
         return false;
     }
-    if (spec.provider == Provider::PostgreSQL && spec.database.isEmpty()) {
+    if (link.provider == Provider::PostgreSQL && link.database.isEmpty()) {
         error = u"连接字符串缺少数据库名（Initial Catalog）"_s;
         return false;
     }
-    out = spec;
+    out = link;
     return true;
 }
 

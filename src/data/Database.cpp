@@ -46,15 +46,15 @@ bool TDataModule1::open(const QString& connectionString, const QString& appDir, 
         return false;
     };
     QString parseError;
-    if (!ConnectionSpec::parse(connectionString, spec_, parseError))
+    if (!ConnectionSpec::parse(connectionString, link_, parseError))
         return fail(parseError);
 
     db_ = QSqlDatabase();
     if (QSqlDatabase::contains(name_))
         QSqlDatabase::removeDatabase(name_);
     sqliteFile_.clear();
-    if (spec_.provider == ConnectionSpec::Provider::SQLite) {
-        sqliteFile_ = resolveFile(spec_.dataSource, appDir);
+    if (link_.provider == ConnectionSpec::Provider::SQLite) {
+        sqliteFile_ = resolveFile(link_.dataSource, appDir);
         if (!QFileInfo(sqliteFile_).isFile())
             return fail(u"数据库文件不存在：%1"_s.arg(QDir::toNativeSeparators(sqliteFile_)));
         db_ = QSqlDatabase::addDatabase(u"QSQLITE"_s, name_);
@@ -63,12 +63,12 @@ bool TDataModule1::open(const QString& connectionString, const QString& appDir, 
         db_.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
     } else {
         db_ = QSqlDatabase::addDatabase(u"QPSQL"_s, name_);
-        db_.setHostName(spec_.dataSource);
-        if (spec_.port > 0)
-            db_.setPort(spec_.port);
-        db_.setDatabaseName(spec_.database);
-        db_.setUserName(spec_.user);
-        db_.setPassword(spec_.password);
+        db_.setHostName(link_.dataSource);
+        if (link_.port > 0)
+            db_.setPort(link_.port);
+        db_.setDatabaseName(link_.database);
+        db_.setUserName(link_.user);
+        db_.setPassword(link_.password);
         db_.setConnectOptions(u"connect_timeout=5"_s);
     }
     if (!db_.isValid())
@@ -78,7 +78,7 @@ bool TDataModule1::open(const QString& connectionString, const QString& appDir, 
         db_.close();
         return fail(cause.isEmpty() ? u"无法打开数据库"_s : cause);
     }
-    if (spec_.provider == ConnectionSpec::Provider::SQLite) {
+    if (link_.provider == ConnectionSpec::Provider::SQLite) {
         // A file that is not a database opens without complaint; the first read tells.
         QSqlQuery probe(db_);
         if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s)) {

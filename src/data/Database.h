@@ -42,8 +42,8 @@ public:
     bool isOpen() const;
 
     QSqlDatabase& ADOCon() { return db_; }
-    ConnectionSpec::Provider provider() const { return spec_.provider; }
-    bool isSQLite() const { return spec_.provider == ConnectionSpec::Provider::SQLite; }
+    ConnectionSpec::Provider provider() const { return link_.provider; }
+    bool isSQLite() const { return link_.provider == ConnectionSpec::Provider::SQLite; }
     // The SQLite file in use (absolute), empty for a server.
     QString sqliteFile() const { return sqliteFile_; }
 
@@ -58,7 +58,7 @@ public:
 private:
     QString name_;
     QSqlDatabase db_;
-    ConnectionSpec spec_;
+    ConnectionSpec link_;
     QString sqliteFile_;
 };
 

@@ -229,13 +229,13 @@ void TLogin::cxButton1Click() {
 
 void TLogin::showConnection(const QString& connection) {
     // The password stays out of sight: anybody at the login window can open the set-up row.
-    ConnectionSpec spec;
+    ConnectionSpec link;
     QString error;
     hiddenPassword_.clear();
-    if (ConnectionSpec::parse(connection, spec, error) && !spec.password.isEmpty()) {
-        hiddenPassword_ = spec.password;
-        spec.password = PasswordMask;
-        DataPathEdt->setText(spec.toString());
+    if (ConnectionSpec::parse(connection, link, error) && !link.password.isEmpty()) {
+        hiddenPassword_ = link.password;
+        link.password = PasswordMask;
+        DataPathEdt->setText(link.toString());
         return;
     }
     DataPathEdt->setText(connection);
@@ -243,13 +243,13 @@ void TLogin::showConnection(const QString& connection) {
 
 QString TLogin::connectionText() const {
     const QString text = DataPathEdt->text();
-    ConnectionSpec spec;
+    ConnectionSpec link;
     QString error;
-    if (hiddenPassword_.isEmpty() || !ConnectionSpec::parse(text, spec, error) ||
-        spec.password != PasswordMask)
+    if (hiddenPassword_.isEmpty() || !ConnectionSpec::parse(text, link, error) ||
+        link.password != PasswordMask)
         return text;
-    spec.password = hiddenPassword_;
-    return spec.toString();
+    link.password = hiddenPassword_;
+    return link.toString();
 }
 
 bool TLogin::eventFilter(QObject* watched, QEvent* event) {

@@ -20,7 +20,7 @@ private slots:
     void parseConnection_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
-        QTest::addColumn<QString>("roundTrip"); // toString() of the parsed spec, or a part of the error
+        QTest::addColumn<QString>("roundTrip"); // toString() of the parsed link, or a part of the error
         QTest::newRow("sqlite") << u"Provider=SQLite;Data Source=data/BKdata.mdb"_s << true
                                 << u"Provider=SQLite;Data Source=data/BKdata.mdb"_s;
         QTest::newRow("keys any case, blanks") << u" provider = sqlite ; DATA SOURCE = x.db ;"_s << true
@@ -46,14 +46,14 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(QString, roundTrip);
-        ConnectionSpec spec;
+        ConnectionSpec link;
         QString error;
-        QCOMPARE(ConnectionSpec::parse(text, spec, error), ok);
+        QCOMPARE(ConnectionSpec::parse(text, link, error), ok);
         if (ok) {
-            QCOMPARE(spec.toString(), roundTrip);
+            QCOMPARE(link.toString(), roundTrip);
             ConnectionSpec again;
-            QVERIFY(ConnectionSpec::parse(spec.toString(), again, error));
-            QCOMPARE(again, spec);
+            QVERIFY(ConnectionSpec::parse(link.toString(), again, error));
+            QCOMPARE(again, link);
         } else {
             QVERIFY2(error.contains(roundTrip), qPrintable(error));
         }
@@ -94,14 +94,14 @@ private slots:
     }
 
     void refusedPassword() {
-        ConnectionSpec spec;
+        ConnectionSpec link;
         QString error;
-        QVERIFY2(ConnectionSpec::parse(qEnvironmentVariable("TAX_TEST_PG"), spec, error),
+        QVERIFY2(ConnectionSpec::parse(qEnvironmentVariable("TAX_TEST_PG"), link, error),
                  "TAX_TEST_PG not set");
-        spec.password = u"certainly-wrong"_s;
-        spec.user = u"no_such_user"_s;
+        link.password = u"certainly-wrong"_s;
+        link.user = u"no_such_user"_s;
         TDataModule1 db;
-        QVERIFY(!db.open(spec.toString(), QString(), &error));
+        QVERIFY(!db.open(link.toString(), QString(), &error));
         QVERIFY2(error.contains(u"no_such_user"_s) || error.contains(u"password"_s), qPrintable(error));
     }
 

@@ -45,8 +45,8 @@ QString fresh(const QString& provider, const QString& dir, QString& error, bool 
         error = u"TAX_TEST_PG is not set: PostgreSQL tests need the server that scripts/test starts"_s;
         return {};
     }
-    ConnectionSpec spec;
-    if (!ConnectionSpec::parse(server, spec, error))
+    ConnectionSpec link;
+    if (!ConnectionSpec::parse(server, link, error))
         return {};
     const QString name =
         u"t_%1_%2_%3"_s.arg(QCoreApplication::applicationName().toLower().replace(u'-', u'_'))
@@ -65,8 +65,8 @@ QString fresh(const QString& provider, const QString& dir, QString& error, bool 
             return {};
         }
     }
-    spec.database = name;
-    const QString connection = spec.toString();
+    link.database = name;
+    const QString connection = link.toString();
     if (withSchema) {
         TDataModule1 db;
         if (!db.open(connection, QString(), &error))
