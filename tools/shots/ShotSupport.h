@@ -3,11 +3,14 @@
 // What every screenshot program needs: a prompter that only logs, a pause for the offscreen platform to lay
 // the window out, and the grab of a shown window.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
 
+#include "app/AppState.h"
 #include "app/Prompter.h"
+#include "data/Schema.h"
 
 namespace Shots {
 
@@ -31,6 +34,20 @@ inline bool grab(QWidget& window, const QString& file) {
     window.show();
     settle();
     return window.grab().save(file);
+}
+
+// A program directory in dir holding a fresh embedded database (administrator admin/tibsolme); state's
+// AppDir and ConnectionString point at it. Returns false with a warning when it cannot be made.
+inline bool makeProgramDir(const QString& dir, AppState& state) {
+    QString error;
+    if (!Schema::createSQLiteFile(QDir(dir).filePath(QStringLiteral("data/BKdata.mdb")),
+                                  QStringLiteral("admin"), QStringLiteral("tibsolme"), error)) {
+        qWarning("%s", qUtf8Printable(error));
+        return false;
+    }
+    state.AppDir = dir + u'/';
+    state.ConnectionString = QStringLiteral("Provider=SQLite;Data Source=data/BKdata.mdb");
+    return true;
 }
 
 } // namespace Shots

@@ -29,15 +29,10 @@ int main(int argc, char* argv[]) {
     installPageFonts(); // as the program does at start-up
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir dir;
-    QString error;
-    const QString file = QDir(dir.path()).filePath(u"data/BKdata.mdb"_s);
-    if (!Schema::createSQLiteFile(file, u"admin"_s, u"tibsolme"_s, error)) {
-        qWarning("%s", qUtf8Printable(error));
-        return 1;
-    }
     AppState state;
-    state.AppDir = dir.path() + u'/';
-    state.ConnectionString = u"Provider=SQLite;Data Source=data/BKdata.mdb"_s;
+    if (!Shots::makeProgramDir(dir.path(), state))
+        return 1;
+    QString error;
     TDataModule1 data;
     if (!data.open(state.ConnectionString, state.AppDir, &error)) {
         qWarning("%s", qUtf8Printable(error));

@@ -9,9 +9,7 @@
 #include "app/AppState.h"
 #include "app/Prompter.h"
 #include "app/TAbout.h"
-#include "data/ConnectionString.h"
 #include "data/Database.h"
-#include "data/Schema.h"
 #include "data/TLogin.h"
 
 using namespace Qt::StringLiterals;
@@ -26,15 +24,9 @@ int main(int argc, char* argv[]) {
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir dir;
-    QString error;
-    const QString file = QDir(dir.path()).filePath(u"data/BKdata.mdb"_s);
-    if (!Schema::createSQLiteFile(file, u"admin"_s, u"tibsolme"_s, error)) {
-        qWarning("%s", qUtf8Printable(error));
-        return 1;
-    }
     AppState state;
-    state.AppDir = dir.path() + u'/';
-    state.ConnectionString = u"Provider=SQLite;Data Source=data/BKdata.mdb"_s;
+    if (!Shots::makeProgramDir(dir.path(), state))
+        return 1;
     TDataModule1 data;
     SilentPrompter prompter;
     int failures = 0;
