@@ -1,4 +1,5 @@
 #include "admin/OperatorTableModel.h"
+#include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
 using Operators::OperatorRow;
@@ -49,7 +50,7 @@ QVariant OperatorTableModel::data(const QModelIndex& index, int role) const {
     case Date:
         if (role == Qt::EditRole)
             return r.date;
-        return r.date.isValid() ? r.date.toString(u"yyyy-MM-dd"_s) : QString();
+        return r.date.isValid() ? r.date.toString(ValueTypes::ShortDateFormat) : QString();
     case IdCard:
         return r.idCard;
     case Administrator:
@@ -100,7 +101,7 @@ bool OperatorTableModel::setField(int r, Column column, const QVariant& value) {
         if (value.metaType().id() == QMetaType::QDate)
             row.date = value.toDate();
         else
-            row.date = QDate::fromString(value.toString().trimmed(), u"yyyy-MM-dd"_s);
+            row.date = QDate::fromString(value.toString().trimmed(), ValueTypes::ShortDateFormat);
         break;
     case IdCard:
         row.idCard = value.toString();

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "admin/PasswordHash.h"
+#include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,11 +19,11 @@ QDate readDate(const QVariant& value) {
     if (value.metaType().id() == QMetaType::QDate || value.metaType().id() == QMetaType::QDateTime)
         return value.toDate();
     const QString text = value.toString().trimmed();
-    return QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
+    return QDate::fromString(text.left(10), ValueTypes::ShortDateFormat);
 }
 
 QVariant dateValue(const QDate& date) {
-    return date.isValid() ? QVariant(date.toString(u"yyyy-MM-dd"_s)) : QVariant(QString());
+    return date.isValid() ? QVariant(date.toString(ValueTypes::ShortDateFormat)) : QVariant(QString());
 }
 
 QString text(const QVariant& value) {

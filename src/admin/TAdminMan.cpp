@@ -13,6 +13,7 @@
 #include "admin/OperatorTableModel.h"
 #include "app/Prompter.h"
 #include "data/Database.h"
+#include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +76,7 @@ TAdminMan::TAdminMan(AppState& state, TDataModule1& data, Prompter& prompter, QW
     cxDBComboBox1->setInsertPolicy(QComboBox::NoInsert);
     cxDBDateEdit1 = new QDateEdit(EditPan);
     cxDBDateEdit1->setGeometry(264, 40, 113, 21);
-    cxDBDateEdit1->setDisplayFormat(u"yyyy-MM-dd"_s);
+    cxDBDateEdit1->setDisplayFormat(ValueTypes::ShortDateFormat);
     cxDBDateEdit1->setCalendarPopup(true);
     cxDBDateEdit1->setMinimumDate(NoDate);
     cxDBDateEdit1->setSpecialValueText(u" "_s);

@@ -22,6 +22,7 @@
 #include "app/Prompter.h"
 #include "app/TAbout.h"
 #include "invoice/InvoiceForm.h"
+#include "invoice/Kinds.h"
 #include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
@@ -132,7 +133,11 @@ void TMain::buildMenu() {
         std::vector<Item> items;
     };
     auto adminMan = [this] { SpeedButton10Click(); };
-    auto kind = [this](const char* code) { return [this, code] { SwitchKind(QString::fromLatin1(code)); }; };
+    // The kind items take their captions and codes from the kinds table, in its order.
+    auto kind = [this](const char* name, InvoiceKind id) {
+        const Kind& k = kindOf(id);
+        return Item{name, k.name, true, {}, [this, code = k.code] { SwitchKind(code); }};
+    };
     const QKeySequence ctrlN(Qt::CTRL | Qt::Key_N), ctrlS(Qt::CTRL | Qt::Key_S), ctrlP(Qt::CTRL | Qt::Key_P);
     const std::vector<Menu> menus{
         {"F1",
@@ -148,15 +153,15 @@ void TMain::buildMenu() {
           {"N10", u"退出软件(&X)"_s, true, {}, [this] { close(); }}}},
         {"T1",
          u"【发票】&T"_s,
-         {{"N11", u"租赁发票"_s, true, {}, kind("FP01")},
+         {kind("N11", InvoiceKind::Rental),
           {"N34", u"-"_s, true, {}, {}},
-          {"N12", u"建筑发票"_s, true, {}, kind("FP02")},
+          kind("N12", InvoiceKind::Construction),
           {"N35", u"-"_s, true, {}, {}},
-          {"N13", u"固定资产"_s, true, {}, kind("FP03")},
+          kind("N13", InvoiceKind::RealEstateTransfer),
           {"N36", u"-"_s, true, {}, {}},
-          {"N14", u"服务行业"_s, true, {}, kind("FP04")},
+          kind("N14", InvoiceKind::ServiceTrade),
           {"N37", u"-"_s, true, {}, {}},
-          {"N3", u"无形资产"_s, true, {}, kind("FP05")}}},
+          kind("N3", InvoiceKind::IntangibleAssets)}},
         {"S1",
          u"【系统】&S"_s,
          {{"N15", u"修改操作员密码"_s, true, {}, adminMan},

@@ -9,6 +9,7 @@
 #include "admin/PasswordHash.h"
 #include "data/Database.h"
 #include "invoice/Kinds.h"
+#include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,7 +82,8 @@ bool create(TDataModule1& db, const QString& adminName, const QString& adminPass
         db.run(
             u"INSERT INTO Admin (用户名, 密码, 性别, 日期, 身份证号, 管理员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
             {adminName, PasswordHash::hash(adminPassword), QString(),
-             QDate::currentDate().toString(u"yyyy-MM-dd"_s), QString(), u"是"_s, u"首位管理员"_s});
+             QDate::currentDate().toString(ValueTypes::ShortDateFormat), QString(), u"是"_s,
+             u"首位管理员"_s});
         transaction.commit();
     } catch (const DbError& e) {
         error = e.message();

@@ -10,6 +10,7 @@
 
 #include "invoice/AmountInCapitals.h"
 #include "invoice/Money.h"
+#include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -158,7 +159,7 @@ DateCheck::Outcome normaliseDate(const QString& text, QString& normalised) {
     const QDate date(values[0], values[1], values[2]);
     if (!date.isValid() || values[0] == 0)
         return DateCheck::Outcome::Invalid;
-    normalised = date.toString(u"yyyy-MM-dd"_s);
+    normalised = date.toString(ValueTypes::ShortDateFormat);
     return DateCheck::Outcome::Normalised;
 }
 

@@ -141,11 +141,8 @@ InvoiceForm::InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent)
     Label10->setAttribute(Qt::WA_TransparentForMouseEvents);
     Label10->hide();
 
-    // Until the first New the header keeps its design defaults; the grid shows the current kind's layout.
-    if (const Kind* kind = currentKind())
-        applyKindLayout(*kind);
-    else
-        gridChanged();
+    // The main window lays the grid out when it is first shown; until then it is the design grid.
+    gridChanged();
 }
 
 InvoiceForm::~InvoiceForm() = default;

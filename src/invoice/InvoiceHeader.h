@@ -13,6 +13,7 @@ struct InvoiceHeader {
     QString customerCode; // AdvEdit6
     QDateTime date;       // cxDateEdit1
 
+    // The text of a text box; the date is a date-time and is read from `date`.
     QString field(HeaderField f) const {
         switch (f) {
         case HeaderField::Number:
@@ -24,7 +25,7 @@ struct InvoiceHeader {
         case HeaderField::CustomerCode:
             return customerCode;
         case HeaderField::Date:
-            return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            break;
         }
         return {};
     }
