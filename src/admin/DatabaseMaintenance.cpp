@@ -87,14 +87,6 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// The sqlite3 handle behind a Qt SQLite connection.
-sqlite3* sqliteHandle(TDataModule1& db) {
-    const QVariant handle = db.ADOCon().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 // One step of a backup over pages pages (-1: all), tried again while the other side is locked, for at most
 // LockWaitMs.
 int stepWaiting(sqlite3_backup* backup, int pages) {
@@ -304,7 +296,7 @@ bool DatabaseMaintenance::backup(const QString& target, QString& error) {
         return false;
     }
     RawDb own;
-    sqlite3* source = liveUsesFile() ? sqliteHandle(live_) : nullptr;
+    sqlite3* source = liveUsesFile() ? live_.sqliteHandle() : nullptr;
     if (!source) {
         if (!QFileInfo(file_).isFile()) {
             error = u"数据库文件不存在：%1"_s.arg(native(file_));

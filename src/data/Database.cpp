@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +98,15 @@ void TDataModule1::close() {
 
 bool TDataModule1::isOpen() const {
     return db_.isOpen();
+}
+
+sqlite3* TDataModule1::sqliteHandle() {
+    if (!db_.isOpen() || !isSQLite())
+        return nullptr;
+    const QVariant handle = db_.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 QSqlQuery TDataModule1::run(const QString& sql, const QVariantList& values) {

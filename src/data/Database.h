@@ -10,6 +10,7 @@
 #include "data/ConnectionString.h"
 
 class QSqlError;
+struct sqlite3;
 
 // The database's own message of an error, with the driver's text in front where it adds something.
 QString sqlErrorText(const QSqlError& error);
@@ -44,6 +45,8 @@ public:
     QSqlDatabase& ADOCon() { return db_; }
     ConnectionSpec::Provider provider() const { return link_.provider; }
     bool isSQLite() const { return link_.provider == ConnectionSpec::Provider::SQLite; }
+    // The SQLite library's own handle of the open connection (backup, fast reads); null for a server.
+    sqlite3* sqliteHandle();
     // The SQLite file in use (absolute), empty for a server.
     QString sqliteFile() const { return sqliteFile_; }
 

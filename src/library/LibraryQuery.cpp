@@ -185,10 +185,7 @@ bool reportBatch(LibraryFigures& figures, const Runs& runs, const Progress& prog
 // value objects made for them, and a total is read only from the first row of an invoice.
 std::optional<LibraryFigures> countSQLite(TDataModule1& db, const SqlStatement& statement, int pageSize,
                                           const Progress& progress, int batchRows) {
-    const QVariant handle = db.ADOCon().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return std::nullopt;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* connection = db.sqliteHandle();
     if (!connection)
         return std::nullopt;
     sqlite3_stmt* raw = nullptr;
