@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -314,8 +315,13 @@ bool InvoiceForm::headerKeyPress(EditingRules::HeaderBox which, QKeyEvent* event
 }
 
 bool InvoiceForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == AdvEdit3 && event->type() == QEvent::FocusOut)
-        emit numberBoxLeft();
+    // The box is left for another control of this window; losing the focus because another window (a
+    // message box, another program) became active or a popup opened is no leaving.
+    if (watched == AdvEdit3 && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            emit numberBoxLeft();
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == InVoiceTable && !delegate_->editing()) {

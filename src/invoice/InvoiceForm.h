@@ -86,7 +86,8 @@ public:
     QLabel* Label10 = nullptr; // the notice under the invoice lines
 
 signals:
-    // The number box lost the focus (the main window checks the number against the stored ones).
+    // The number box was left for another control of this window (the main window then checks the number
+    // against the stored ones); a focus lost to another window is no leaving.
     void numberBoxLeft();
 
 protected:

@@ -152,10 +152,6 @@ void TMain::cxButton5Click() {
 void TMain::AdvEdit3Exit() {
     if (state().EditMode == 3 || checkingNumber)
         return;
-    // The box is left for another box of this window; losing the focus because another window (a message
-    // box, another program) became active is no leaving.
-    if (isVisible() && !isActiveWindow())
-        return;
     const Kind* kind = kindByCode(state().CurrentKind);
     if (!kind)
         return;
