@@ -15,6 +15,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "app/AppState.h"
 #include "app/Prompter.h"
@@ -152,14 +153,27 @@ const Kind* InvoiceForm::currentKind() const {
     return kindByCode(state_.CurrentKind);
 }
 
-void InvoiceForm::endCellEditing() {
+bool InvoiceForm::endCellEditing() {
     const QModelIndex current = InVoiceTable->currentIndex();
     QWidget* editor = current.isValid() ? InVoiceTable->indexWidget(current) : nullptr;
     if (!editor)
-        return;
+        return true;
     QAbstractItemDelegate* delegate = InVoiceTable->itemDelegateForIndex(current);
+    collectingPrompts_ = true;
+    collectedPrompts_.clear();
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    collectingPrompts_ = false;
+    const auto refusals = std::exchange(collectedPrompts_, {});
+    if (refusals.isEmpty())
+        return true;
+    for (const auto& [box, text] : refusals)
+        prompt(box, text);
+    // Back to the cell that was refused, its editor open, so the operator corrects it at once.
+    InVoiceTable->setCurrentIndex(current);
+    InVoiceTable->setFocus();
+    InVoiceTable->edit(current);
+    return false;
 }
 
 void InvoiceForm::gridChanged() {
@@ -253,19 +267,27 @@ bool InvoiceForm::RecomputeInvoiceTotal() {
 }
 
 void InvoiceForm::promptLater(Box box, const QString& text) {
+    if (collectingPrompts_) {
+        collectedPrompts_.append({box, text});
+        return;
+    }
     if (pendingPrompts_.contains(text))
         return;
     pendingPrompts_ << text;
     QMetaObject::invokeMethod(
         this,
         [this, box, text] {
-            if (box == Box::Warning)
-                prompter_.warn(text);
-            else
-                prompter_.fail(text);
+            prompt(box, text);
             pendingPrompts_.removeOne(text);
         },
         Qt::QueuedConnection);
+}
+
+void InvoiceForm::prompt(Box box, const QString& text) {
+    if (box == Box::Warning)
+        prompter_.warn(text);
+    else
+        prompter_.fail(text);
 }
 
 namespace {

@@ -34,8 +34,10 @@ public:
     void gridChanged();
     // A cell still being edited ends its editing, as leaving it would: its text goes into the grid and the
     // end of editing runs (an amount updates the total). The tool-bar buttons take no focus, so a command
-    // that reads the grid calls this first.
-    void endCellEditing();
+    // that reads the grid calls this first. False when the end of editing refused what was typed (a date
+    // that does not exist, an amount the total cannot take): its message has been shown and the cell is open
+    // again for correction, so the command must stop.
+    bool endCellEditing();
 
     // The stored header fields as they stand (AdvEdit3..6, cxDateEdit1).
     InvoiceHeader header() const;
@@ -99,7 +101,12 @@ private:
     // box would take the focus from an editor that is still open); the same message is shown only once.
     enum class Box { Warning, Error };
     void promptLater(Box box, const QString& text);
+    void prompt(Box box, const QString& text);
     QStringList pendingPrompts_;
+    // While a command ends the cell being edited, the messages of the end of editing are collected here and
+    // shown by the command itself once the editor is closed.
+    bool collectingPrompts_ = false;
+    QList<std::pair<Box, QString>> collectedPrompts_;
     AppState& state_;
     Prompter& prompter_;
     InvoiceGrid grid_;

@@ -14,7 +14,8 @@ void TMain::SpeedButton6Click() {
     const Kind* kind = kindByCode(state().CurrentKind);
     if (!kind)
         return;
-    form()->endCellEditing();
+    if (!form()->endCellEditing())
+        return;
     const InvoiceGrid& grid = form()->grid();
     const PageTexts texts{form()->Label10->text(), Layouts::CreditLine};
     QImage page = blankPageImage();

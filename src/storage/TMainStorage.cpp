@@ -48,7 +48,10 @@ void TMain::SpeedButton15Click() {
     if (!kind)
         return;
     InvoiceForm* f = form();
-    f->endCellEditing();
+    // What is still being typed must pass the cell's own check first: a refused date or amount stops the
+    // save, nothing is stored and the cell is open for correction.
+    if (!f->endCellEditing())
+        return;
     const InvoiceHeader header = f->header();
     if (const auto problem = ValidateHeader(header, f->Label9->text())) {
         prompter().warn(problem->message);
@@ -90,9 +93,9 @@ void TMain::SpeedButton15Click() {
         break;
     }
     }
-    if (replacing && !result.stored()) {
-        // The invoice being modified is still stored as it was: keep it open for correction, so the next
-        // Save replaces it again.
+    if (!result.stored()) {
+        // Nothing was stored (a new invoice) or the invoice being modified is still stored as it was: keep
+        // the window as it is, grid editable, so the operator corrects and the next Save stores or replaces.
         return;
     }
     if (!replacing)

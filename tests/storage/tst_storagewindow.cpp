@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "StorageFixture.h"
@@ -422,7 +423,8 @@ private slots:
         QVERIFY(!d.state.GridLocked);
         QCOMPARE(count(d.db, u"TaxZly"_s), 2);
 
-        // A value that does not convert: the error box naming the column, nothing stored, grid locked.
+        // A value that does not convert: the error box naming the column, nothing stored, and the window
+        // still in entry, grid editable, so the operator corrects the cell and saves again.
         f->AdvEdit3->setText(u"30000002"_s);
         f->grid().setText(8, 4, u"12.5"_s);
         d.main->SpeedButton15->click();
@@ -430,12 +432,18 @@ private slots:
         QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
         QVERIFY(d.prompter.prompts.last().details.contains(u"收费标准"_s));
         QCOMPARE(count(d.db, u"TaxZly"_s), 2);
-        QVERIFY(d.state.GridLocked);
+        QCOMPARE(d.state.EditMode, 1);
+        QVERIFY(!d.state.GridLocked);
+        QVERIFY(d.form->InVoiceTableCanEditCell(8, 4));
         QVERIFY(d.main->SpeedButton15->isEnabled());
         QVERIFY(!d.main->SpeedButton20->isEnabled());
+        f->grid().setText(8, 4, u"12"_s);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"保存成功!"_s);
+        QCOMPARE(count(d.db, u"TaxZly"_s), 4);
 
-        // No line to store: the kind's message with the information icon, nothing stored, the grid locked,
-        // Save still enabled.
+        // No line to store: the kind's message with the information icon, nothing stored, the window still
+        // in entry with Save enabled.
         d.main->SpeedButton4->click();
         d.typeInvoice(u"30000004"_s);
         for (const int r : d.kind.lineRows)
@@ -443,9 +451,9 @@ private slots:
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"数据只能填写三行!!"_s);
         QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Information);
-        QCOMPARE(count(d.db, u"TaxZly"_s), 2);
+        QCOMPARE(count(d.db, u"TaxZly"_s), 4);
         QCOMPARE(d.state.EditMode, 1);
-        QVERIFY(d.state.GridLocked);
+        QVERIFY(!d.state.GridLocked);
         QVERIFY(d.main->SpeedButton15->isEnabled());
         QVERIFY(!d.main->SpeedButton20->isEnabled());
 
@@ -477,6 +485,61 @@ private slots:
         QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
         QVERIFY(!d.prompter.prompts.last().details.isEmpty());
         QCOMPARE(d.prompter.prompts.size(), prompts + 3);
+    }
+
+    // A date still being typed that does not exist stops Save and Print: its message is shown, nothing is
+    // stored or drawn, and the emptied cell is open again for the correct date.
+    void refusedDateBeingTypedStopsTheCommand_data() {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("save") << false;
+        QTest::newRow("print") << true;
+    }
+    void refusedDateBeingTypedStopsTheCommand() {
+        QFETCH(bool, print);
+        Desk d;
+        QVERIFY(d.open(u"sqlite"_s, dir_.path()));
+        d.typeInvoice(u"40000001"_s, d.kind, 1);
+        QTableView* view = d.form->InVoiceTable;
+        const auto typeInto = [&](int col, int row, const QString& keys) {
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(row, col));
+            for (const QChar key : keys) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+                QTest::keyClick(target, key.toLatin1());
+                QCoreApplication::processEvents();
+            }
+        };
+        typeInto(2, 3, u"20090230"_s);                    // a lease start date that does not exist
+        QVERIFY(view->indexWidget(view->currentIndex())); // still being typed
+        // A preview that should not open is closed again, so the command returns in any case.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start(10);
+        bool previewShown = false;
+        QTimer::singleShot(0, [&] { previewShown = QApplication::activeModalWidget() != nullptr; });
+        (print ? d.main->SpeedButton6 : d.main->SpeedButton15)->click();
+        closer.stop();
+        QVERIFY(!previewShown);
+        QCOMPARE(d.prompter.texts(), QStringList{u"日期填写错误!     "_s});
+        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Warning);
+        QCOMPARE(count(d.db, u"TaxZly"_s), 0);
+        QVERIFY(!d.state.GridLocked);
+        QVERIFY(d.main->SpeedButton15->isEnabled());
+        QCOMPARE(view->currentIndex(), view->model()->index(3, 2));
+        QVERIFY(view->indexWidget(view->currentIndex())); // open for correction
+        QCoreApplication::processEvents();
+        QCOMPARE(d.prompter.prompts.size(), 1); // the message is not shown a second time later
+
+        if (!print) {
+            for (const QChar key : u"20090228"_s)
+                QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+            d.main->SpeedButton15->click();
+            QCOMPARE(d.prompter.lastText(), u"保存成功!"_s);
+            QCOMPARE(d.db.scalar(u"SELECT 开始日期 FROM TaxZly"_s).toString().left(10), u"2009-02-28"_s);
+        }
     }
 };
 
