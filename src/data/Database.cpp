@@ -6,6 +6,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include "data/Schema.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -88,6 +90,10 @@ bool TDataModule1::open(const QString& connectionString, const QString& appDir, 
             return fail(cause);
         }
     }
+    // An older database gains the program's own tables. Where the user may not create tables the program
+    // still works; what needs them does without.
+    QString ignored;
+    Schema::addOwnTables(*this, ignored);
     return true;
 }
 

@@ -3,6 +3,11 @@
 #include "admin/PasswordHash.h"
 #include "data/Database.h"
 
+#include <QSqlDatabase>
+
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace Login {
@@ -22,10 +27,65 @@ bool isBlank(const QString& password) {
     return true;
 }
 
-Result check(TDataModule1& db, const QString& name, const QString& password) {
+qint64 waitAfter(int failures) {
+    if (failures < FreeFailures)
+        return 0;
+    qint64 wait = FirstWait;
+    for (int i = FreeFailures; i < failures && wait < LongestWait; ++i)
+        wait *= 2;
+    return std::min(wait, LongestWait);
+}
+
+QString Text::waitNotice(qint64 seconds) {
+    const QString wait = seconds < 60        ? u"%1 秒"_s.arg(seconds)
+                         : seconds % 60 == 0 ? u"%1 分钟"_s.arg(seconds / 60)
+                                             : u"%1 分 %2 秒"_s.arg(seconds / 60).arg(seconds % 60);
+    return u"登录失败次数过多，请 %1后再试。"_s.arg(wait);
+}
+
+namespace {
+
+// The failures counted for name and the moment until which its attempts wait; nullopt when the database
+// has no throttle table (a user who may not create it).
+struct Throttle {
+    int failures = 0;
+    qint64 blockedUntil = 0;
+};
+std::optional<Throttle> throttleOf(TDataModule1& db, const QString& name) {
+    if (!db.ADOCon().tables(QSql::Tables).contains(u"LoginThrottle"_s, Qt::CaseInsensitive))
+        return std::nullopt;
+    Throttle throttle;
+    QSqlQuery query =
+        db.run(u"SELECT failures, blocked_until FROM LoginThrottle WHERE operator_name = ?"_s, {name});
+    if (query.next()) {
+        throttle.failures = query.value(0).toInt();
+        throttle.blockedUntil = query.value(1).toLongLong();
+    }
+    return throttle;
+}
+
+void recordFailure(TDataModule1& db, const QString& name, const Throttle& before, qint64 now) {
+    const int failures = before.failures + 1;
+    const qint64 wait = waitAfter(failures);
+    DbTransaction transaction(db);
+    db.run(u"DELETE FROM LoginThrottle WHERE operator_name = ?"_s, {name});
+    db.run(u"INSERT INTO LoginThrottle (operator_name, failures, blocked_until) VALUES (?, ?, ?)"_s,
+           {name, failures, wait > 0 ? now + wait : qint64(0)});
+    transaction.commit();
+}
+
+} // namespace
+
+Result check(TDataModule1& db, const QString& name, const QString& password, qint64 now) {
     Result result;
     if (isBlank(password)) {
         result.outcome = Outcome::BlankPassword;
+        return result;
+    }
+    const std::optional<Throttle> throttle = throttleOf(db, name);
+    if (throttle && throttle->blockedUntil > now) {
+        result.outcome = Outcome::Throttled;
+        result.waitSeconds = throttle->blockedUntil - now;
         return result;
     }
     QSqlQuery query = db.run(u"SELECT 密码, 管理员 FROM Admin WHERE 用户名 = ?"_s, {name});
@@ -37,6 +97,8 @@ Result check(TDataModule1& db, const QString& name, const QString& password) {
         result.outcome = Outcome::Accepted;
         result.isAdministrator = query.value(1).toString() == u"是"_s;
         query.finish();
+        if (throttle && throttle->failures > 0)
+            db.run(u"DELETE FROM LoginThrottle WHERE operator_name = ?"_s, {name});
         if (match == PasswordHash::Match::YesLegacyClear) {
             try {
                 db.run(u"UPDATE Admin SET 密码 = ? WHERE 用户名 = ? AND 密码 = ?"_s,
@@ -48,6 +110,12 @@ Result check(TDataModule1& db, const QString& name, const QString& password) {
             }
         }
         return result;
+    }
+    query.finish();
+    if (throttle) {
+        recordFailure(db, name, *throttle, now);
+        if (const qint64 wait = waitAfter(throttle->failures + 1); wait > 0)
+            result.waitSeconds = wait;
     }
     return result;
 }

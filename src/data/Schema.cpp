@@ -50,7 +50,30 @@ QStringList createStatements(bool sqlite) {
     return statements;
 }
 
+// The program's own tables, each created only when missing. Columns are plain ASCII names: no older
+// program reads them.
+QStringList ownTableStatements() {
+    return {
+        // Failed logins per operator name (typed names too, so that a refusal never tells whether a name
+        // exists); blocked_until is in seconds since 1970, UTC.
+        u"CREATE TABLE IF NOT EXISTS LoginThrottle (operator_name TEXT PRIMARY KEY, failures INTEGER NOT NULL, blocked_until BIGINT NOT NULL)"_s,
+    };
+}
+
 } // namespace
+
+bool addOwnTables(TDataModule1& db, QString& error) {
+    try {
+        DbTransaction transaction(db);
+        for (const QString& statement : ownTableStatements())
+            db.run(statement);
+        transaction.commit();
+    } catch (const DbError& e) {
+        error = e.message();
+        return false;
+    }
+    return true;
+}
 
 QStringList tableNames() {
     QStringList names{AdminTable};
@@ -77,7 +100,7 @@ bool create(TDataModule1& db, const QString& adminName, const QString& adminPass
     }
     try {
         DbTransaction transaction(db);
-        for (const QString& statement : createStatements(db.isSQLite()))
+        for (const QString& statement : createStatements(db.isSQLite()) + ownTableStatements())
             db.run(statement);
         db.run(
             u"INSERT INTO Admin (用户名, 密码, 性别, 日期, 身份证号, 管理员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,

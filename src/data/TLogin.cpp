@@ -173,7 +173,14 @@ void TLogin::cxButton4Click() {
             Edit1->setFocus();
             return;
         case Login::Outcome::Refused:
-            prompter_.warn(u"密码错误！  "_s);
+            // After too many wrong passwords the operator learns how long the next attempt waits.
+            prompter_.warn(u"密码错误！  "_s,
+                           result.waitSeconds > 0 ? Login::Text::waitNotice(result.waitSeconds) : QString());
+            Edit1->clear();
+            Edit1->setFocus();
+            return;
+        case Login::Outcome::Throttled:
+            prompter_.warn(Login::Text::waitNotice(result.waitSeconds));
             Edit1->clear();
             Edit1->setFocus();
             return;

@@ -176,6 +176,77 @@ private slots:
         QVERIFY(!narrow.rehashError.isEmpty());
     }
 
+    // Wrong passwords are counted per typed name, known or not: from the fifth the next attempt waits,
+    // doubling to at most 15 minutes, and a right password clears the count. The count outlives the
+    // connection, and an older database gains its table when opened.
+    void throttling_data() { addProviderRows(); }
+    void throttling() {
+        QFETCH(QString, provider);
+        QTemporaryDir dir;
+        QString error;
+        const QString connection = TestDb::fresh(provider, dir.path(), error);
+        QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        auto db = std::make_unique<TDataModule1>();
+        QVERIFY2(db->open(connection, dir.path(), &error), qPrintable(error));
+        using O = Login::Outcome;
+        const qint64 t0 = 1'800'000'000;
+        for (const QString& name : {TestDb::AdminName, u"nobody"_s}) {
+            qint64 now = t0;
+            for (int i = 1; i <= 4; ++i) {
+                const Login::Result r = Login::check(*db, name, u"wrong"_s, now);
+                QCOMPARE(r.outcome, O::Refused);
+                QCOMPARE(r.waitSeconds, 0);
+            }
+            // The fifth failure starts the waits: 30 s, then doubling, at most 15 minutes.
+            for (const qint64 wait : {30, 60, 120, 240, 480, 900, 900}) {
+                const Login::Result r = Login::check(*db, name, u"wrong"_s, now);
+                QCOMPARE(r.outcome, O::Refused);
+                QCOMPARE(r.waitSeconds, wait);
+                // While it lasts, even the right password is not checked, and waiting longer is not counted.
+                const Login::Result early = Login::check(*db, name, TestDb::AdminPassword, now + wait - 1);
+                QCOMPARE(early.outcome, O::Throttled);
+                QCOMPARE(early.waitSeconds, 1);
+                now += wait;
+            }
+        }
+        // Kept in the database: another connection sees the wait.
+        db = std::make_unique<TDataModule1>();
+        QVERIFY2(db->open(connection, dir.path(), &error), qPrintable(error));
+        const qint64 later = t0 + 30 + 60 + 120 + 240 + 480 + 900 + 900 - 1;
+        QCOMPARE(Login::check(*db, TestDb::AdminName, TestDb::AdminPassword, later).outcome, O::Throttled);
+        // A right password after the wait logs in and clears the count.
+        QCOMPARE(Login::check(*db, TestDb::AdminName, TestDb::AdminPassword, later + 1).outcome, O::Accepted);
+        QCOMPARE(Login::check(*db, TestDb::AdminName, u"wrong"_s, later + 1).waitSeconds, 0);
+        QCOMPARE(Login::check(*db, TestDb::AdminName, TestDb::AdminPassword, later + 1).outcome, O::Accepted);
+
+        // An older database without the table gains it when it is opened, empty.
+        db->run(u"DROP TABLE LoginThrottle"_s);
+        db = std::make_unique<TDataModule1>();
+        QVERIFY2(db->open(connection, dir.path(), &error), qPrintable(error));
+        QCOMPARE(db->scalar(u"SELECT count(*) FROM LoginThrottle"_s).toInt(), 0);
+    }
+
+    // The window tells how long the wait is, and the same for a name no operator has.
+    void throttledLoginWindow() {
+        LoginFixture f;
+        QVERIFY(f.open(u"sqlite"_s));
+        TLogin& w = *f.login;
+        for (const QString& name : {TestDb::AdminName, u"nobody"_s}) {
+            f.data.run(
+                u"INSERT INTO LoginThrottle (operator_name, failures, blocked_until) VALUES (?, 5, ?)"_s,
+                {name, QDateTime::currentSecsSinceEpoch() + 10 * 60});
+            w.ComboBox1->setEditText(name);
+            w.Edit1->setText(TestDb::AdminPassword);
+            w.cxButton4->click();
+            QVERIFY(f.prompter.lastText().startsWith(u"登录失败次数过多，请 "_s));
+            QVERIFY(f.prompter.lastText().endsWith(u"后再试。"_s));
+            QVERIFY(w.isVisible());
+        }
+        QCOMPARE(Login::Text::waitNotice(30), u"登录失败次数过多，请 30 秒后再试。"_s);
+        QCOMPARE(Login::Text::waitNotice(90), u"登录失败次数过多，请 1 分 30 秒后再试。"_s);
+        QCOMPARE(Login::Text::waitNotice(900), u"登录失败次数过多，请 15 分钟后再试。"_s);
+    }
+
     void operatorList() {
         LoginFixture f;
         QVERIFY(f.open(u"sqlite"_s));
