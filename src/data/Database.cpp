@@ -6,7 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
-#include "data/Schema.h"
+#include "data/OwnTables.h"
 
 using namespace Qt::StringLiterals;
 
@@ -93,7 +93,7 @@ bool TDataModule1::open(const QString& connectionString, const QString& appDir, 
     // An older database gains the program's own tables. Where the user may not create tables the program
     // still works; what needs them does without.
     QString ignored;
-    Schema::addOwnTables(*this, ignored);
+    OwnTables::add(*this, ignored);
     return true;
 }
 

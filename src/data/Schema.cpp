@@ -8,6 +8,7 @@
 
 #include "admin/PasswordHash.h"
 #include "data/Database.h"
+#include "data/OwnTables.h"
 #include "invoice/Kinds.h"
 #include "invoice/ValueTypes.h"
 
@@ -50,30 +51,7 @@ QStringList createStatements(bool sqlite) {
     return statements;
 }
 
-// The program's own tables, each created only when missing. Columns are plain ASCII names: no older
-// program reads them.
-QStringList ownTableStatements() {
-    return {
-        // Failed logins per operator name (typed names too, so that a refusal never tells whether a name
-        // exists); blocked_until is in seconds since 1970, UTC.
-        u"CREATE TABLE IF NOT EXISTS LoginThrottle (operator_name TEXT PRIMARY KEY, failures INTEGER NOT NULL, blocked_until BIGINT NOT NULL)"_s,
-    };
-}
-
 } // namespace
-
-bool addOwnTables(TDataModule1& db, QString& error) {
-    try {
-        DbTransaction transaction(db);
-        for (const QString& statement : ownTableStatements())
-            db.run(statement);
-        transaction.commit();
-    } catch (const DbError& e) {
-        error = e.message();
-        return false;
-    }
-    return true;
-}
 
 QStringList tableNames() {
     QStringList names{AdminTable};
@@ -100,7 +78,7 @@ bool create(TDataModule1& db, const QString& adminName, const QString& adminPass
     }
     try {
         DbTransaction transaction(db);
-        for (const QString& statement : createStatements(db.isSQLite()) + ownTableStatements())
+        for (const QString& statement : createStatements(db.isSQLite()) + OwnTables::createStatements())
             db.run(statement);
         db.run(
             u"INSERT INTO Admin (用户名, 密码, 性别, 日期, 身份证号, 管理员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,

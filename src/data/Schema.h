@@ -13,13 +13,9 @@ QStringList tableNames();
 // Names of those tables that exist in the open database (compared without regard to case).
 QStringList existingTables(TDataModule1& db);
 
-// The program's own tables beside the six (login throttling ...): created with the six, and added to an
-// older database when it is opened. Idempotent, in one transaction; false with error when the database
-// refuses (a user without the right to create tables), which leaves the database as it was.
-bool addOwnTables(TDataModule1& db, QString& error);
-
-// Creates every table (the six and the program's own) and the first administrator in one transaction. Refuses
-// (returns false with error) when any of the tables exists already; touches nothing then.
+// Creates every table (the six and the program's own, see OwnTables) and the first administrator in one
+// transaction. Refuses (returns false with error) when any of the tables exists already; touches nothing
+// then.
 bool create(TDataModule1& db, const QString& adminName, const QString& adminPassword, QString& error);
 
 // Creates a new SQLite file at path holding the schema; refuses an existing file.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TDataModule1;
+
+// The program's own tables beside the six of the invoice desk (login throttling ...). They are created with
+// the six and added to an older database when it is opened.
+namespace OwnTables {
+
+// CREATE TABLE IF NOT EXISTS statements, the same for both databases.
+QStringList createStatements();
+
+// Creates the missing ones in one transaction. False with error when the database refuses (a user without
+// the right to create tables); the database is then left as it was.
+bool add(TDataModule1& db, QString& error);
+
+} // namespace OwnTables
