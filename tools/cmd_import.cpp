@@ -1,4 +1,5 @@
-// import FILE.json...: stores invoices from JSON files (as export writes them) through the checks of Save.
+// import FILE.json...: stores invoices from JSON files (as export writes them) through the checks of Save and
+// the form (the totals come from the lines).
 #include "ToolCommand.h"
 
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <QJsonDocument>
 
 #include "data/Database.h"
+#include "storage/HeaderCheck.h"
 #include "storage/InvoiceJson.h"
 
 using namespace Qt::StringLiterals;
@@ -68,7 +70,9 @@ int importInvoices(QStringList args) {
                 ++failures;
                 continue;
             }
-            ToolIo::out(u"%1: stored %2 %3 (%4 rows)"_s.arg(file, kind->code, header.number).arg(ids.size()));
+            ToolIo::out(
+                u"%1: stored %2 %3 (%4 rows)"_s.arg(file, kind->code, HeaderText::trimmed(header.number))
+                    .arg(ids.size()));
         }
     }
     return failures == 0 ? 0 : 1;

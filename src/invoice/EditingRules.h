@@ -6,6 +6,7 @@
 
 #include "invoice/InvoiceGrid.h"
 #include "invoice/Kinds.h"
+#include "invoice/Money.h"
 
 class QInputMethodEvent;
 class QObject;
@@ -76,13 +77,23 @@ struct EditingDone {
 // one) and says whether to warn and whether to recompute.
 EditingDone editingDone(const Kind& kind, InvoiceGrid& grid, CellRef selected);
 
+// Does the amount fit the kind's money columns (Kind::moneyColumns)? Only such an amount can be printed, so
+// the amount cells, a save and an import take no other.
+bool fitsMoneyColumns(const Kind& kind, Money amount);
+// The largest amount the kind's money columns print: 999999999.99 for eleven columns.
+Money largestPrintableAmount(const Kind& kind);
+// Why an amount (as its text) is refused when it does not fit: names the largest amount the form can print.
+QString amountBeyondMoneyColumnsText(const Kind& kind, const QString& amount);
+
 struct TotalResult {
     bool ok = true;
-    QString error; // why the totals were left as they were
+    QString error; // why the totals were left as they were, as the form tells the operator
+    QString cause; // the same without the form's instructions ("金额“12a”不是有效的数字")
+    int line = -1; // the index, among the kind's line rows, of the amount at fault; -1 for the total
 };
 // Sums the amounts of the line rows into the total cell (shortest decimal form) and writes the total in
-// capitals into the capitals cell. An amount that is not a number, or a total too large to write in
-// capitals, changes nothing and says why.
+// capitals into the capitals cell. An amount that is not a number, an amount or a total that does not fit the
+// money columns, or a total too large to write in capitals, changes nothing and says why.
 TotalResult RecomputeInvoiceTotal(const Kind& kind, InvoiceGrid& grid);
 
 // The header boxes and what a typed key does in each.

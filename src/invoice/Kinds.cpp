@@ -44,6 +44,7 @@ std::vector<Kind> buildKinds() {
         .enterRange = {9, 12, 3, 5},
         .headingArea = {9, 1},
         .amountRange = {9, 12, 3, 7},
+        .moneyColumns = 11,
     });
     all.push_back(Kind{
         .id = InvoiceKind::Construction,
@@ -70,6 +71,7 @@ std::vector<Kind> buildKinds() {
         .enterRange = {8, 12, 3, 6},
         .headingArea = {8, 2},
         .amountRange = {8, 12, 3, 7},
+        .moneyColumns = 11,
     });
     all.push_back(Kind{
         .id = InvoiceKind::RealEstateTransfer,
@@ -95,6 +97,7 @@ std::vector<Kind> buildKinds() {
         .enterRange = {7, 10, 3, 6},
         .headingArea = {7, 2},
         .amountRange = {7, 10, 3, 6},
+        .moneyColumns = 11,
     });
     all.push_back(Kind{
         .id = InvoiceKind::ServiceTrade,
@@ -120,6 +123,7 @@ std::vector<Kind> buildKinds() {
         .enterRange = {9, 12, 2, 4},
         .headingArea = {9, 1},
         .amountRange = {9, 12, 2, 5},
+        .moneyColumns = 11,
     });
     all.push_back(Kind{
         .id = InvoiceKind::IntangibleAssets,
@@ -144,6 +148,7 @@ std::vector<Kind> buildKinds() {
         .enterRange = {9, 12, 6, 8},
         .headingArea = {9, 5},
         .amountRange = {9, 12, 6, 9},
+        .moneyColumns = 11,
     });
     return all;
 }

@@ -73,6 +73,10 @@ struct Kind {
     CellRef headingArea;
     // Drawing: areas with a base cell in this range show their amount digit by digit.
     CellRange amountRange;
+    // The money columns of the printed form, 分 and leftwards: an amount prints one character per column,
+    // written with two decimals and the point left out (a minus sign takes a column of its own). An amount
+    // with more characters cannot be printed, so the form takes none.
+    int moneyColumns = 0;
 
     const Column* column(const QString& name) const;
     bool storesParty() const; // FP05 has no counter-party column

@@ -66,7 +66,7 @@ QVariant toSqlValue(const QDateTime& when) {
 
 QDateTime toDateTime(const QVariant& stored) {
     if (stored.isNull() || !stored.isValid())
-        return ZeroDate;
+        return {};
     if (stored.typeId() == QMetaType::QDateTime)
         return stored.toDateTime();
     if (stored.typeId() == QMetaType::QDate)
@@ -82,14 +82,14 @@ QDateTime toDateTime(const QVariant& stored) {
 }
 
 QString toText(ValueType type, const QVariant& stored) {
+    if (stored.isNull() || !stored.isValid())
+        return {};
     switch (type) {
     case ValueType::Text:
-        return stored.isNull() ? QString() : stored.toString();
+        return stored.toString();
     case ValueType::Integer:
-        return stored.isNull() ? u"0"_s : QString::number(stored.toLongLong());
+        return QString::number(stored.toLongLong());
     case ValueType::Currency: {
-        if (stored.isNull())
-            return u"0"_s;
         std::optional<Money> money;
         if (stored.typeId() == QMetaType::Double)
             money = Money::fromDouble(stored.toDouble());

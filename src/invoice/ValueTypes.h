@@ -20,10 +20,12 @@ bool toSqlValue(ValueType type, const QString& text, QVariant& value, QString& e
 // The same for a date-time from the date editor.
 QVariant toSqlValue(const QDateTime& when);
 
-// The text a stored value reads back as: a null gives "", "0", "0" or the zero date (1899-12-30).
+// The text a stored value reads back as. A null (a cell that was empty when it was stored) reads back as an
+// empty text whatever the type, so it is shown, printed and exported as nothing and stored again as null; a
+// stored 0 reads "0".
 QString toText(ValueType type, const QVariant& stored);
 
-// A stored date-time (QDateTime from PostgreSQL, text from SQLite); null gives 1899-12-30 00:00.
+// A stored date-time (QDateTime from PostgreSQL, text from SQLite); a null gives an invalid date-time.
 QDateTime toDateTime(const QVariant& stored);
 // Parses a date cell's text in the short date format (yyyy-MM-dd); invalid for other text.
 QDate parseShortDate(const QString& text);

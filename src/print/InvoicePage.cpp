@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "data/Gbk.h"
+#include "invoice/EditingRules.h"
 #include "invoice/Layouts.h"
 #include "invoice/Money.h"
 #include "invoice/ValueTypes.h"
@@ -280,8 +281,8 @@ PageFacts intangibleAssetsPage() {
 // Draws the steps of one layout.
 class PagePainter {
 public:
-    PagePainter(PageCanvas& canvas, const InvoiceGrid& grid, const PageTexts& texts)
-        : canvas_(canvas), grid_(grid), texts_(texts) {}
+    PagePainter(PageCanvas& canvas, const Kind& kind, const InvoiceGrid& grid, const PageTexts& texts)
+        : canvas_(canvas), kind_(kind), grid_(grid), texts_(texts) {}
 
     void operator()(const Texts& step) {
         for (const PlacedText& t : step.texts)
@@ -296,10 +297,10 @@ public:
             centredText(grid_.text(c.cell), c.left, c.width, c.y, c.centring);
     }
     void operator()(const MoneyColumns& step) {
-        for (int i = 1; i <= 11; ++i) {
+        for (int i = 1; i <= kind_.moneyColumns; ++i) {
             canvas_.setPenColour(i == 2 ? PageColours::DecimalLine : PageColours::Desktop);
             const int x = step.right - step.step * i;
-            if (i < 11 || step.lastLine)
+            if (i < kind_.moneyColumns || step.lastLine)
                 canvas_.drawLine(x, step.top, x, step.bottom);
             text(step.right + step.headingOffset - step.step * i, step.headingY, PageRules::digitHeading(i));
         }
@@ -312,7 +313,7 @@ public:
                 for (const ItemColumn& c : step.columns)
                     centredText(grid_.text(c.col, row), c.left, c.width, step.itemY + step.itemStep * i);
             if (i < step.amountRows) {
-                const QStringList digits = PageRules::amountDigits(grid_.text(9, row), {9, row});
+                const QStringList digits = PageRules::amountDigits(kind_, grid_.text(9, row), {9, row});
                 const int y = step.amountY + step.amountStep * i;
                 for (int j = 1; j <= digits.size(); ++j)
                     text(step.digitAnchor - step.digitStep * j, y, digits[j - 1]);
@@ -338,17 +339,18 @@ private:
     }
 
     PageCanvas& canvas_;
+    const Kind& kind_;
     const InvoiceGrid& grid_;
     const PageTexts& texts_;
 };
 
-// Every amount the page prints must be a number before anything is drawn.
-void checkAmounts(const PageFacts& facts, const InvoiceGrid& grid) {
+// Every amount the page prints must be a number that fits the money columns before anything is drawn.
+void checkAmounts(const Kind& kind, const PageFacts& facts, const InvoiceGrid& grid) {
     for (const PageLayoutStep& step : facts.steps)
         if (const auto* rows = std::get_if<Rows>(&step))
             for (int i = 0; i < rows->amountRows; ++i) {
                 const int row = rows->firstRow + i;
-                PageRules::amountDigits(grid.text(9, row), {9, row});
+                PageRules::amountDigits(kind, grid.text(9, row), {9, row});
             }
 }
 
@@ -398,19 +400,21 @@ const PageFacts& pageFacts(InvoiceKind kind) {
     return all[static_cast<size_t>(kind)];
 }
 
-PageAmountError::PageAmountError(CellRef cell, const QString& text)
-    : std::runtime_error("amount is not a number"), cell_(cell), text_(text) {}
+PageAmountError::PageAmountError(CellRef cell, const QString& text, const QString& why)
+    : std::runtime_error("amount cannot be printed"), cell_(cell), text_(text), why_(why) {}
 
 QString PageAmountError::message() const {
+    if (!why_.isEmpty())
+        return why_;
     return u"金额“%1”不是数字，无法打印。请改正后再打印。"_s.arg(text_);
 }
 
 void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
                      const InvoiceGrid& grid, const PageTexts& texts) {
     const PageFacts& facts = pageFacts(kind.id);
-    checkAmounts(facts, grid);
+    checkAmounts(kind, facts, grid);
     drawPreamble(canvas, kind, facts, header);
-    PagePainter painter(canvas, grid, texts);
+    PagePainter painter(canvas, kind, grid, texts);
     for (const PageLayoutStep& step : facts.steps)
         std::visit(painter, step);
 }
@@ -437,16 +441,20 @@ QString digitHeading(int i) {
     return Gbk::decode(bytes.mid(24 - 2 * i, 2));
 }
 
-QStringList amountDigits(const QString& amountText, CellRef cell) {
+QStringList amountDigits(const Kind& kind, const QString& amountText, CellRef cell) {
     if (amountText.isEmpty())
         return {};
     const std::optional<Money> amount = Money::parse(amountText);
     if (!amount)
         throw PageAmountError(cell, amountText);
+    if (!EditingRules::fitsMoneyColumns(kind, *amount))
+        throw PageAmountError(cell, amountText,
+                              EditingRules::amountBeyondMoneyColumnsText(kind, amountText) +
+                                  u"，无法打印。请改正后再打印。"_s);
     QString t = amount->toFixed2();
     t.remove(t.indexOf(u'.'), 1);
     QStringList digits;
-    for (int j = 1; j <= 12 && j <= t.size(); ++j)
+    for (int j = 1; j <= t.size(); ++j)
         digits << t.mid(t.size() - j, 1);
     return digits;
 }

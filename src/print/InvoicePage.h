@@ -58,8 +58,9 @@ struct CentredCell {
 struct CentredCells {
     std::vector<CentredCell> cells;
 };
-// The money columns: eleven strips of step s left of the right edge R, lines from T to B (the decimal line
-// red), the digit headings at (R + a - s*i, yh). The eleventh line is left to the frame when lastLine is off.
+// The money columns: as many strips as the kind has money columns (Kind::moneyColumns, eleven), of step s
+// left of the right edge R, lines from T to B (the decimal line red), the digit headings at (R + a - s*i,
+// yh). The leftmost line is left to the frame when lastLine is off.
 struct MoneyColumns {
     int right = 0;
     int step = 0;
@@ -76,8 +77,8 @@ struct ItemColumn {
     int width = 0;
 };
 // Rows r = firstRow + i at y = itemY + itemStep*i: the item columns of the first itemRows rows, the amount
-// digits of cell (9, r) at amountY + amountStep*i (anchor x0, step s) for the first amountRows rows. Where a
-// row has both, its items are drawn before its amount.
+// digits of cell (9, r) at amountY + amountStep*i (anchor x0, step s) for the first amountRows rows, one per
+// money column. Where a row has both, its items are drawn before its amount.
 struct Rows {
     int firstRow = 0;
     int itemRows = 0;
@@ -121,10 +122,12 @@ struct PageTexts {
     QString creditLine; // the maker's credit line, as the form's hidden title holds it
 };
 
-// An amount cell whose text is not a number: the page cannot be drawn.
+// An amount cell whose text is not a number, or whose amount has more characters than the money columns:
+// the page cannot be drawn.
 class PageAmountError : public std::runtime_error {
 public:
-    PageAmountError(CellRef cell, const QString& text);
+    // why: the operator's message; empty for a text that is not a number.
+    PageAmountError(CellRef cell, const QString& text, const QString& why = {});
     CellRef cell() const { return cell_; }
     QString text() const { return text_; }
     // The operator's message, naming the cell's value.
@@ -133,10 +136,11 @@ public:
 private:
     CellRef cell_;
     QString text_;
+    QString why_;
 };
 
 // Draws the page of kind from the header and the grid. Throws PageAmountError, before anything is drawn,
-// when an amount the page prints is not a number.
+// when an amount the page prints is not a number or does not fit the money columns.
 void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
                      const InvoiceGrid& grid, const PageTexts& texts);
 // As above with the notice paragraph and the credit line that the invoice form shows.
@@ -151,9 +155,10 @@ int centredX(const PageCanvas& canvas, const QString& text, int left, int width,
              PageStep::Centring centring = PageStep::Centring::InColumn);
 // The heading of money column i (1 to 11): "分", "角", "元", ... "亿".
 QString digitHeading(int i);
-// The characters an amount text prints, rightmost first: "1234.5" gives 0, 5, 4, 3, 2, 1. Throws
-// PageAmountError for text that is not a number; nothing for an empty text.
-QStringList amountDigits(const QString& amountText, CellRef cell = {9, 0});
+// The characters an amount text prints in the kind's money columns, rightmost first: "1234.5" gives 0, 5, 4,
+// 3, 2, 1. Throws PageAmountError for text that is not a number and for an amount with more characters than
+// the money columns; nothing for an empty text.
+QStringList amountDigits(const Kind& kind, const QString& amountText, CellRef cell = {9, 0});
 // The notice paragraph split into the four printed lines.
 QStringList noticeLines(const QString& notice);
 } // namespace PageRules

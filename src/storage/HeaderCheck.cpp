@@ -1,5 +1,7 @@
 #include "storage/HeaderCheck.h"
 
+#include <algorithm>
+
 #include "data/Gbk.h"
 
 using namespace Qt::StringLiterals;
@@ -27,6 +29,12 @@ std::optional<HeaderProblem> ValidateHeader(const InvoiceHeader& header, const Q
     auto bytes = [](const QString& text) { return Gbk::byteLength(HeaderText::trimmed(text)); };
     if (bytes(header.number) < 8)
         return HeaderProblem{HeaderField::Number, HeaderText::NumberTooShort};
+    // A character that shows nothing would make a number that looks like a stored one and is not.
+    const QString number = HeaderText::trimmed(header.number);
+    if (std::any_of(number.begin(), number.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        }))
+        return HeaderProblem{HeaderField::Number, HeaderText::NumberHasControlCharacter};
     if (bytes(header.party) == 0)
         return HeaderProblem{HeaderField::Party, HeaderText::partyMissing(partyCaption)};
     if (bytes(header.customerName) == 0)

@@ -3,8 +3,12 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
+
 #include "data/Database.h"
+#include "invoice/EditingRules.h"
 #include "invoice/Layouts.h"
+#include "invoice/Money.h"
 #include "invoice/ValueTypes.h"
 #include "storage/HeaderCheck.h"
 
@@ -44,6 +48,40 @@ bool textOf(const QJsonValue& value, QString& text) {
         return true;
     }
     return value.isNull() ? (text.clear(), true) : false;
+}
+
+// The totals as the form's totals rule gives them for the lines in grid. Totals the file states must be
+// those; when it states none they are taken from the rule, except for an invoice without any line amount,
+// whose totals stay empty as on a form where no amount was typed. Returns false with field and error set.
+bool takeTotals(const Kind& kind, InvoiceGrid& grid, QString& field, QString& error) {
+    const QString statedTotal = grid.text(kind.totalCell);
+    const QString statedCapitals = grid.text(kind.capitalsCell);
+    const Column* amount = kind.column(u"金额"_s);
+    const bool anyAmount = amount && std::any_of(kind.lineRows.begin(), kind.lineRows.end(), [&](int row) {
+                               return !grid.text(amount->cell.col, row).isEmpty();
+                           });
+    if (!anyAmount && statedTotal.isEmpty() && statedCapitals.isEmpty())
+        return true;
+    const EditingRules::TotalResult computed = EditingRules::RecomputeInvoiceTotal(kind, grid);
+    const QString totalPath = fieldPath(kind, u"金额合计"_s, -1);
+    if (!computed.ok) {
+        field = computed.line >= 0 && amount ? fieldPath(kind, amount->name, computed.line) : totalPath;
+        error = computed.cause;
+        return false;
+    }
+    const QString total = grid.text(kind.totalCell);
+    if (!statedTotal.isEmpty() && Money::parse(statedTotal) != Money::parse(total)) {
+        field = totalPath;
+        error = u"金额合计“%1”与各行金额之和 %2 不符"_s.arg(statedTotal, total);
+        return false;
+    }
+    if (!statedCapitals.isEmpty() && statedCapitals != grid.text(kind.capitalsCell)) {
+        field = fieldPath(kind, u"金额大写"_s, -1);
+        error = u"金额大写“%1”与金额合计 %2 的大写“%3”不符"_s.arg(statedCapitals, total,
+                                                                  grid.text(kind.capitalsCell));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -180,7 +218,10 @@ bool store(TDataModule1& db, const Kind& kind, const InvoiceHeader& header, cons
         error = HeaderText::trimmed(problem->message);
         return false;
     }
-    const auto result = InvoiceStore::SaveInvoice(db, kind, header, grid);
+    InvoiceGrid withTotals = grid;
+    if (!takeTotals(kind, withTotals, field, error))
+        return false;
+    const auto result = InvoiceStore::SaveInvoice(db, kind, header, withTotals);
     switch (result.outcome) {
     case InvoiceStore::SaveResult::Outcome::Stored:
         if (ids)

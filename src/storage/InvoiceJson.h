@@ -30,8 +30,10 @@ const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceG
 // Where a column's value sits in the JSON: "header.客户编码", "totals.金额合计", "lines[2].数量".
 QString fieldPath(const Kind& kind, const QString& column, int line);
 
-// Validates and stores one invoice read from JSON as Save does; on a refusal returns false with field and
-// error set. Nothing of the invoice is stored then.
+// Validates and stores one invoice read from JSON as Save does, with the checks of the form: the header's,
+// each value's conversion, the amounts the money columns can print, and the totals, which are those the
+// form's totals rule gives for the lines (a file stating other totals is refused; one stating none gets
+// them). On a refusal returns false with field and error set. Nothing of the invoice is stored then.
 bool store(TDataModule1& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
            QString& field, QString& error, QList<int>* ids = nullptr);
 

@@ -8,7 +8,10 @@
 #include <array>
 
 #include "data/Database.h"
+#include "invoice/EditingRules.h"
+#include "invoice/Money.h"
 #include "invoice/ValueTypes.h"
+#include "storage/HeaderCheck.h"
 #include "storage/StoreDialect.h"
 
 using namespace Qt::StringLiterals;
@@ -34,13 +37,19 @@ struct RowToWrite {
     QVariantList values;
 };
 
+// The number as it is stored and looked up: without the blanks and control characters around it.
+QString storedNumber(const QString& number) {
+    return HeaderText::trimmed(number);
+}
+
 int lineIndex(const Kind& kind, int gridRow) {
     const auto at = std::find(kind.lineRows.begin(), kind.lineRows.end(), gridRow);
     return at == kind.lineRows.end() ? -1 : static_cast<int>(at - kind.lineRows.begin());
 }
 
 // Converts every value of every row before anything is written, so a cell that does not convert stops the
-// save without a database round trip. Returns false with result's failure fields set.
+// save without a database round trip. An amount the form's money columns cannot print does not convert
+// either. Returns false with result's failure fields set.
 bool prepareRows(const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
                  const std::vector<int>& gridRows, std::vector<RowToWrite>& rows, SaveResult& result) {
     for (const int r : gridRows) {
@@ -49,6 +58,8 @@ bool prepareRows(const Kind& kind, const InvoiceHeader& header, const InvoiceGri
             QVariant value;
             QString error;
             if (column.source == Column::Source::Header) {
+                const QString text = column.field == HeaderField::Number ? storedNumber(header.number)
+                                                                         : header.field(column.field);
                 if (column.field == HeaderField::Date) {
                     if (!header.date.isValid()) {
                         result.error = u"开票日期无效"_s;
@@ -56,7 +67,7 @@ bool prepareRows(const Kind& kind, const InvoiceHeader& header, const InvoiceGri
                         return false;
                     }
                     value = ValueTypes::toSqlValue(header.date);
-                } else if (!ValueTypes::toSqlValue(column.type, header.field(column.field), value, error)) {
+                } else if (!ValueTypes::toSqlValue(column.type, text, value, error)) {
                     result.error = error;
                     result.column = column.name;
                     return false;
@@ -66,7 +77,12 @@ bool prepareRows(const Kind& kind, const InvoiceHeader& header, const InvoiceGri
                 const QString text = isLine ? grid.text(column.cell.col, r) : grid.text(column.cell);
                 if (text.isEmpty())
                     continue; // an empty cell leaves its column unset
-                if (!ValueTypes::toSqlValue(column.type, text, value, error)) {
+                if (column.type == ValueType::Currency) {
+                    const auto amount = Money::parse(text);
+                    if (amount && !EditingRules::fitsMoneyColumns(kind, *amount))
+                        error = EditingRules::amountBeyondMoneyColumnsText(kind, text);
+                }
+                if (!error.isEmpty() || !ValueTypes::toSqlValue(column.type, text, value, error)) {
                     result.error = error;
                     result.column = column.name;
                     result.line = isLine ? lineIndex(kind, r) : -1;
@@ -96,10 +112,17 @@ SaveResult store(TDataModule1& db, const Kind& kind, const InvoiceHeader& header
     }
     try {
         StoreDialect::TableWriteLock lock(db, kind.table);
-        if (replace) {
+        const QString number = storedNumber(header.number);
+        auto stored = [&] {
+            return lock.run(u"SELECT 1 FROM %1 WHERE 发票号码 = ? LIMIT 1"_s.arg(kind.table), {number})
+                .next();
+        };
+        // A replacement deletes the rows of the number it was loaded with, which an older save may have
+        // stored with blanks around it; it stores the rows under the trimmed number, which no other invoice
+        // may hold.
+        if (replace)
             lock.run(u"DELETE FROM %1 WHERE 发票号码 = ?"_s.arg(kind.table), {header.number});
-        } else if (lock.run(u"SELECT 1 FROM %1 WHERE 发票号码 = ? LIMIT 1"_s.arg(kind.table), {header.number})
-                       .next()) {
+        if ((!replace || number != header.number) && stored()) {
             result.outcome = SaveResult::Outcome::Duplicate;
             return result;
         }
@@ -178,7 +201,8 @@ SaveResult ReplaceInvoice(TDataModule1& db, const Kind& kind, const InvoiceHeade
 }
 
 bool IsStored(TDataModule1& db, const Kind& kind, const QString& number) {
-    return db.scalar(u"SELECT 1 FROM %1 WHERE 发票号码 = ? LIMIT 1"_s.arg(kind.table), {number}).isValid();
+    return db.scalar(u"SELECT 1 FROM %1 WHERE 发票号码 = ? LIMIT 1"_s.arg(kind.table), {storedNumber(number)})
+        .isValid();
 }
 
 bool LoadInvoice(TDataModule1& db, const Kind& kind, const QString& number, InvoiceHeader& header,

@@ -54,27 +54,32 @@ void setTextField(InvoiceHeader& header, HeaderField field, const QString& text)
 // The grid rows that a save stores, top to bottom (the kind's line rows that pass its storage condition).
 std::vector<int> rowsToStore(const Kind& kind, const InvoiceGrid& grid);
 
-// Appends the invoice as new rows, all in one transaction: the number must not be stored yet in the kind's
-// table (checked inside the transaction, so a number another desk stored a moment ago is refused too), each
-// row gets the next ID after the table's largest. Grid-cell columns are written only when their cell is not
-// empty; header columns always. Database failures come back as Outcome::Failed, never as exceptions.
+// Appends the invoice as new rows, all in one transaction: the number is stored without the blanks and
+// control characters around it and must not be stored yet in the kind's table (checked inside the
+// transaction, so a number another desk stored a moment ago is refused too), each row gets the next ID after
+// the table's largest. Grid-cell columns are written only when their cell is not empty (an empty cell stays
+// null); header columns always. An amount the kind's money columns cannot print is refused like a value that
+// does not convert. Database failures come back as Outcome::Failed, never as exceptions.
 SaveResult SaveInvoice(TDataModule1& db, const Kind& kind, const InvoiceHeader& header,
                        const InvoiceGrid& grid);
 
 // Replaces the stored invoice numbered header.number by the window's content, in one transaction: when no
-// line row is to be stored or a row cannot be written, the stored invoice stays exactly as it was.
+// line row is to be stored or a row cannot be written, the stored invoice stays exactly as it was. The new
+// rows carry the trimmed number; should that differ from header.number and be another stored invoice's,
+// the outcome is Duplicate and nothing changes.
 SaveResult ReplaceInvoice(TDataModule1& db, const Kind& kind, const InvoiceHeader& header,
                           const InvoiceGrid& grid);
 
-// True when number is stored in the kind's table. Throws DbError.
+// True when number, trimmed as a save stores it, is stored in the kind's table. Throws DbError.
 bool IsStored(TDataModule1& db, const Kind& kind, const QString& number);
 
 // Fills header and the laid-out grid from the stored invoice numbered number: the header and the
 // invoice-level cells from its first row, its rows in ID order into the kind's line rows (whose line cells
-// are emptied first; rows beyond the line rows are ignored). A null value reads as empty text, "0" or the
-// zero date. header.party is left alone for a kind that stores no counter-party. Returns false, touching
-// nothing, when the number is not stored; throws DbError on a database failure (the grid and header are then
-// untouched too). linesFilled, when given, receives the number of line rows filled.
+// are emptied first; rows beyond the line rows are ignored). A null value reads as an empty cell (an invalid
+// header date), so storing the grid again writes null again. header.party is left alone for a kind that
+// stores no counter-party. Returns false, touching nothing, when the number is not stored; throws DbError on
+// a database failure (the grid and header are then untouched too). linesFilled, when given, receives the
+// number of line rows filled.
 bool LoadInvoice(TDataModule1& db, const Kind& kind, const QString& number, InvoiceHeader& header,
                  InvoiceGrid& grid, int* linesFilled = nullptr);
 

@@ -329,6 +329,11 @@ void TestEditing::totals_data() {
     QTest::newRow("FP04 cents") << u"FP04"_s << QStringList{u"0.1"_s, u"0.2"_s, u"0.3"_s} << u"0.6"_s;
     QTest::newRow("FP05 whole") << u"FP05"_s << QStringList{u"100"_s, u""_s, u"1234.5"_s} << u"1334.5"_s;
     QTest::newRow("FP01 negative") << u"FP01"_s << QStringList{u"-5"_s, u""_s, u""_s} << u"-5"_s;
+    // The largest amount the money columns print, and the most negative one (its sign takes a column).
+    QTest::newRow("FP02 largest printable")
+        << u"FP02"_s << QStringList{u"999999999.99"_s, u""_s, u""_s, u""_s} << u"999999999.99"_s;
+    QTest::newRow("FP05 most negative printable")
+        << u"FP05"_s << QStringList{u"-99999999.99"_s, u""_s, u""_s} << u"-99999999.99"_s;
 }
 
 void TestEditing::totals() {
@@ -353,6 +358,15 @@ void TestEditing::badAmountLeavesTotals_data() {
     QTest::newRow("two points") << u"1.2.3"_s << u"“1.2.3”不是有效的数字"_s;
     QTest::newRow("thousands separator") << u"1,000"_s << u"“1,000”不是有效的数字"_s;
     QTest::newRow("10^13 yuan") << u"10000000000000"_s << u"超出范围"_s;
+    // Amounts whose digits do not fit the eleven money columns of the form: the message names the largest
+    // amount the form can print.
+    const QString largest = u"999,999,999.99"_s;
+    QTest::newRow("ten digits of yuan") << u"1000000000"_s << largest;
+    QTest::newRow("12,345,678,901.23") << u"12345678901.23"_s << largest;
+    QTest::newRow("10^13 yuan names the largest") << u"10000000000000"_s << largest;
+    QTest::newRow("nine digits and a sign") << u"-100000000"_s << largest;
+    QTest::newRow("rounds up to ten digits") << u"999999999.995"_s << largest;
+    QTest::newRow("total beyond, each line within") << u"999999999.99"_s << largest;
 }
 
 void TestEditing::badAmountLeavesTotals() {

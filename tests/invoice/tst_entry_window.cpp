@@ -46,6 +46,7 @@ private slots:
     void numericEditorTakesWholeNumbers();
     void dateCellEndOfEditing();
     void badAmountShowsErrorAndKeepsTotals();
+    void amountBeyondTheMoneyColumnsRefusedAtTheCell();
     void headerKeysAndEnterWalk();
     void enterInTheFindBoxFindsTheInvoice();
     void inputMethodTextFollowsTheKeyRules();
@@ -372,6 +373,21 @@ void TestEntryWindow::badAmountShowsErrorAndKeepsTotals() {
     QCOMPARE(prompter.prompts.size(), 1);
     QCOMPARE(prompter.prompts.last().flags, MsgFlags::Error);
     QVERIFY2(prompter.lastText().contains(u"“1a”"_s), qPrintable(prompter.lastText()));
+    QCOMPARE(form()->grid().text(9, 6), u"99"_s);
+    QCOMPARE(form()->grid().text(2, 6), u"玖拾玖圆整"_s);
+}
+
+// An amount the form's money columns cannot print is refused when its cell is left: the error box names the
+// largest amount the form can print, and the totals keep what they held.
+void TestEntryWindow::amountBeyondTheMoneyColumnsRefusedAtTheCell() {
+    selectCell(9, 3);
+    typeInGrid(u"99\t"_s);
+    QCOMPARE(form()->grid().text(9, 6), u"99"_s);
+    selectCell(9, 4);
+    typeInGrid(u"12345678901.23\t"_s);
+    QCOMPARE(prompter.prompts.size(), 1);
+    QCOMPARE(prompter.prompts.last().flags, MsgFlags::Error);
+    QVERIFY2(prompter.lastText().contains(u"999,999,999.99"_s), qPrintable(prompter.lastText()));
     QCOMPARE(form()->grid().text(9, 6), u"99"_s);
     QCOMPARE(form()->grid().text(2, 6), u"玖拾玖圆整"_s);
 }

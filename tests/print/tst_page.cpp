@@ -273,14 +273,55 @@ private slots:
         QCOMPARE(textsAtY(canvas, amountY + 20).size() + 0, 0);
     }
 
-    void twelfthCharacterLeftOfMoneyArea() {
+    // The largest amount fills the eleven money columns up to 亿; so does the most negative, its sign under
+    // 亿. Nothing stands left of the money area.
+    void largestAmountFillsTheMoneyColumns_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("leftmost");
+        QTest::newRow("999,999,999.99") << u"999999999.99"_s << u"9"_s;
+        QTest::newRow("-99,999,999.99") << u"-99999999.99"_s << u"-"_s;
+    }
+    void largestAmountFillsTheMoneyColumns() {
+        QFETCH(QString, amount);
+        QFETCH(QString, leftmost);
         InvoiceGrid grid = emptyGrid(InvoiceKind::Rental);
-        grid.setText(9, 3, u"1000000000"_s); // "100000000000": twelve characters
+        grid.setText(9, 3, amount);
         const QList<Call> printed = textsAtY(record(InvoiceKind::Rental, {}, grid, {}), 165);
-        QCOMPARE(printed.size(), 12);
-        QCOMPARE(printed.last().text, u"1"_s);
-        QCOMPARE(printed.last().x1, 415); // inside the fee-standard column (380 to 430)
-        QCOMPARE(printed[10].x1, 435);    // under 亿
+        QCOMPARE(printed.size(), 11);
+        QCOMPARE(printed.last().text, leftmost);
+        QCOMPARE(printed.last().x1, 435); // under 亿
+    }
+
+    // An amount whose characters do not fit the money columns, in a line or in the total row of any kind,
+    // stops the page before anything is drawn; the message names the largest amount the form can print.
+    void amountBeyondTheMoneyColumnsIsRefused_data() {
+        QTest::addColumn<InvoiceKind>("kind");
+        QTest::addColumn<CellRef>("cell");
+        QTest::addColumn<QString>("amount");
+        for (const Kind& kind : kinds()) {
+            const CellRef line{9, kind.lineRows.front()};
+            const CellRef total{9, kind.totalCell.row};
+            for (const QString& amount :
+                 {u"1000000000"_s, u"12345678901.23"_s, u"10000000000000"_s, u"-100000000"_s})
+                QTest::newRow(qPrintable(kind.code + u" line "_s + amount)) << kind.id << line << amount;
+            QTest::newRow(qPrintable(kind.code + u" total"_s)) << kind.id << total << u"1000000000"_s;
+        }
+    }
+    void amountBeyondTheMoneyColumnsIsRefused() {
+        QFETCH(InvoiceKind, kind);
+        QFETCH(CellRef, cell);
+        QFETCH(QString, amount);
+        InvoiceGrid grid = PrintSamples::grid(kind);
+        grid.setText(cell, amount);
+        RecordingPageCanvas canvas;
+        try {
+            drawInvoicePage(canvas, kindOf(kind), {}, grid, {});
+            QFAIL("an amount beyond the money columns was drawn");
+        } catch (const PageAmountError& error) {
+            QCOMPARE(error.text(), amount);
+            QVERIFY2(error.message().contains(u"999,999,999.99"_s), qPrintable(error.message()));
+        }
+        QVERIFY(canvas.calls().isEmpty());
     }
 
     // x = L + (W - w) div 2 with w = GBK bytes x 13 div 2, truncated toward zero.

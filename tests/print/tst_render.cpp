@@ -104,6 +104,47 @@ private slots:
                     u"--dir"_s, dir.path()});
         QCOMPARE(run.code, 2);
     }
+
+    // A construction invoice stored with one line: its three unfilled lines are stored null, read back empty
+    // and print nothing (no "0" quantity, price or amount digits in lines the customer never had).
+    void unfilledLinesPrintNothing_data() { addProviderRows(); }
+    void unfilledLinesPrintNothing() {
+        QFETCH(QString, provider);
+        QTemporaryDir dir;
+        QString error;
+        const QString connection = TestDb::fresh(provider, dir.path(), error);
+        QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        TDataModule1 db;
+        QVERIFY2(db.open(connection, dir.path() + u'/', &error), qPrintable(error));
+
+        const Kind& kind = kindOf(InvoiceKind::Construction);
+        InvoiceGrid grid;
+        Layouts::apply(kind.id, grid);
+        PrintSamples::fill(kind.id, grid);
+        for (const int r : {4, 5, 6})
+            for (const Column& column : kind.columns)
+                if (column.source == Column::Source::LineCell)
+                    grid.setText(column.cell.col, r, QString());
+        const InvoiceHeader header = PrintSamples::header(kind.id);
+        QVERIFY(InvoiceStore::SaveInvoice(db, kind, header, grid).stored());
+
+        InvoiceHeader loadedHeader;
+        InvoiceGrid loaded;
+        Layouts::apply(kind.id, loaded);
+        QVERIFY(InvoiceStore::LoadInvoice(db, kind, header.number, loadedHeader, loaded));
+        RecordingPageCanvas canvas;
+        drawInvoicePage(canvas, kind, loadedHeader, loaded,
+                        PageTexts{Layouts::NoticeText, Layouts::CreditLine});
+        int firstLine = 0;
+        for (const RecordingPageCanvas::Call& call : canvas.calls()) {
+            if (call.type != RecordingPageCanvas::Call::Type::Text)
+                continue;
+            QVERIFY2(call.y1 != 195 && call.y1 != 215 && call.y1 != 235, qPrintable(call.toString()));
+            if (call.y1 == 175)
+                ++firstLine;
+        }
+        QVERIFY(firstLine > 0); // the filled line is printed
+    }
 };
 
 QTEST_MAIN(TestRender)

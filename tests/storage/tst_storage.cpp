@@ -1,5 +1,6 @@
 // Saving, finding and replacing invoices, on a temporary SQLite file and on the PostgreSQL server.
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -11,6 +12,8 @@
 #include <thread>
 
 #include "StorageFixture.h"
+#include "invoice/AmountInCapitals.h"
+#include "invoice/EditingRules.h"
 #include "storage/HeaderCheck.h"
 #include "storage/InvoiceJson.h"
 #include "storage/InvoiceStore.h"
@@ -58,6 +61,14 @@ class TestStorage : public QObject {
                R"("开票日期":"2009-11-26","工程名称":"楼","工程类别":"土建","施工地点":"上海"},)"
                R"("lines":[{"工程项目":"基础","数量":"2","单价":"10","金额":"20"},{"工程项目":"主体","单价":"UNITPRICE"}],)"
                R"("totals":{"金额合计":"20"}})";
+    }
+
+    // The rows of a table in ID order without their IDs: what two databases holding the same invoices share.
+    static QStringList dumpWithoutIds(TDataModule1& db, const QString& table) {
+        QStringList rows = dump(db, table);
+        for (QString& row : rows)
+            row = row.section(u'|', 1);
+        return rows;
     }
 
     bool openFresh(const QString& provider, TDataModule1& db, QString& connection) {
@@ -111,6 +122,18 @@ private slots:
         QTest::newRow("code of 3 Chinese characters")
             << u"12345678"_s << u"甲"_s << u"乙"_s << u"客户编"_s << rental << false
             << HeaderField::CustomerCode << u"客户编码为五位 !   "_s;
+        const QString control = u"发票号码不能含有控制字符 !   "_s;
+        QTest::newRow("NUL inside the number")
+            << (u"9000"_s + QChar(0) + u"0001"_s) << u"甲"_s << u"乙"_s << u"12345"_s << rental << false
+            << HeaderField::Number << control;
+        QTest::newRow("escape inside the number")
+            << (u"9000"_s + QChar(0x1B) + u"0001"_s) << u"甲"_s << u"乙"_s << u"12345"_s << rental << false
+            << HeaderField::Number << control;
+        QTest::newRow("DEL inside the number")
+            << (u"90000001"_s + QChar(0x7F) + u"2"_s) << u"甲"_s << u"乙"_s << u"12345"_s << rental << false
+            << HeaderField::Number << control;
+        QTest::newRow("control characters around the number are trimmed")
+            << u"\t90000001\r\n"_s << u"甲"_s << u"乙"_s << u"12345"_s << rental << true << none << QString();
         QTest::newRow("full-width blank counts")
             << u"1234567\u3000"_s << u"甲"_s << u"乙"_s << u"12345"_s << rental << true << none << QString();
     }
@@ -211,8 +234,8 @@ private slots:
         QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"30000001"_s, loaded, shown));
         QCOMPARE(shown.text(0, 3), u"租赁项目-1"_s);
         QCOMPARE(shown.text(0, 4), u"第三行"_s);
-        QCOMPARE(shown.text(9, 4), u"0"_s);          // amount left unset reads as 0
-        QCOMPARE(shown.text(2, 4), u"1899-12-30"_s); // the zero date
+        QCOMPARE(shown.text(9, 4), QString()); // an amount left unset reads back empty, not as 0
+        QCOMPARE(shown.text(2, 4), QString()); // a date left unset reads back empty, not as 1899-12-30
         for (const Column& column : kind.columns)
             if (column.source == Column::Source::LineCell)
                 QCOMPARE(shown.text(column.cell.col, 5), QString());
@@ -233,10 +256,11 @@ private slots:
         InvoiceHeader loaded;
         QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"40000001"_s, loaded, shown));
         QCOMPARE(shown.text(0, 3), u"工程项目-1"_s);
+        // The unfilled lines are stored with null line columns and read back empty.
         for (const int r : {4, 5, 6}) {
-            QCOMPARE(shown.text(6, r), u"0"_s); // quantity
-            QCOMPARE(shown.text(7, r), u"0"_s); // unit price
-            QCOMPARE(shown.text(8, r), u"0"_s); // amount
+            QCOMPARE(shown.text(6, r), QString()); // quantity
+            QCOMPARE(shown.text(7, r), QString()); // unit price
+            QCOMPARE(shown.text(8, r), QString()); // amount
             QCOMPARE(shown.text(0, r), QString());
             QCOMPARE(shown.text(2, r), QString());
         }
@@ -298,6 +322,12 @@ private slots:
                 << p << u"FP01"_s << CellRef{4, 5} << u"2009-13-40"_s << u"停止日期"_s << false;
             QTest::newRow(qPrintable(p + u" total not a number"_s))
                 << p << u"FP03"_s << CellRef{7, 6} << u"abc"_s << u"金额合计"_s << false;
+            QTest::newRow(qPrintable(p + u" amount beyond the money columns"_s))
+                << p << u"FP04"_s << CellRef{9, 3} << u"12345678901.23"_s << u"金额"_s << false;
+            QTest::newRow(qPrintable(p + u" amount of 10^13"_s))
+                << p << u"FP02"_s << CellRef{8, 5} << u"10000000000000"_s << u"金额"_s << false;
+            QTest::newRow(qPrintable(p + u" total beyond the money columns"_s))
+                << p << u"FP01"_s << CellRef{9, 6} << u"1000000000"_s << u"金额合计"_s << false;
             QTest::newRow(qPrintable(p + u" third row refused"_s))
                 << p << u"FP01"_s << CellRef{0, 5} << u"boom"_s << QString() << true;
         }
@@ -319,6 +349,8 @@ private slots:
         QCOMPARE(result.outcome, Outcome::Failed);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(result.column, column);
+        if (column.startsWith(u"金额"_s) && Money::parse(text)) // a number the money columns cannot print
+            QVERIFY2(result.error.contains(u"999,999,999.99"_s), qPrintable(result.error));
         QCOMPARE(count(db, kind.table), 0);
         // The connection is usable afterwards and the next save starts from ID 1.
         InvoiceGrid good = gridFor(kind);
@@ -383,7 +415,7 @@ private slots:
         QCOMPARE(shown.text(0, 3), u"项目5"_s);
         QCOMPARE(shown.text(0, 4), u"项目7"_s);
         QCOMPARE(shown.text(9, 4), u"7.25"_s);
-        QCOMPARE(shown.text(5, 4), u"0"_s);
+        QCOMPARE(shown.text(5, 4), QString()); // a null quantity
         QCOMPARE(shown.text(3, 4), QString());
         QCOMPARE(loaded.date, QDateTime(QDate(2009, 12, 1), QTime(8, 0)));
 
@@ -498,6 +530,143 @@ private slots:
         QCOMPARE(dump(db, kind.table), before);
     }
 
+    // The number is stored without the blanks and control characters around it, so the same number typed
+    // with a blank before or after it is the same invoice, in a save and in an import alike.
+    void numberStoredTrimmed_data() { addProviderRows(); }
+    void numberStoredTrimmed() {
+        OPEN_FRESH(db);
+        const Kind& kind = *kindByCode(u"FP01"_s);
+        InvoiceGrid grid = gridFor(kind);
+        fill(kind, grid, 1);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u" 90000001\t"_s), grid).outcome,
+                 Outcome::Stored);
+        QCOMPARE(count(db, kind.table, u"WHERE 发票号码 = ?"_s, {u"90000001"_s}), 1);
+        for (const QString& typed : {u"90000001"_s, u" 90000001"_s, u"90000001 "_s}) {
+            QVERIFY2(InvoiceStore::IsStored(db, kind, typed), qPrintable(typed));
+            QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(typed), grid).outcome, Outcome::Duplicate);
+        }
+        QCOMPARE(count(db, kind.table), 1);
+
+        const Kind& construction = *kindByCode(u"FP02"_s);
+        const QByteArray json = goodImport().replace("UNITPRICE", "3");
+        QString out, err;
+        QCOMPARE(tool({u"import"_s, writeFile(u"a.json"_s, QByteArray(json).replace("20091126", " 20091126")),
+                       u"--db"_s, connection},
+                      &out, &err),
+                 0);
+        QVERIFY2(out.contains(u"stored FP02 20091126 "_s), qPrintable(out));
+        QCOMPARE(count(db, construction.table, u"WHERE 发票号码 = ?"_s, {u"20091126"_s}), 4);
+        QCOMPARE(tool({u"import"_s, writeFile(u"b.json"_s, QByteArray(json).replace("20091126", "20091126 ")),
+                       u"--db"_s, connection},
+                      &out, &err),
+                 1);
+        QVERIFY2(err.contains(InvoiceStore::Text::AlreadyStored), qPrintable(err));
+        QCOMPARE(count(db, construction.table), 4);
+    }
+
+    // A value never entered is stored null and stays null: it reads back as an empty cell (a stored 0 still
+    // reads "0"), the loaded invoice stored again (Modify + Save) writes null again, and export writes an
+    // empty text that import stores as null.
+    void emptyValuesStayEmpty_data() { addProviderRows(); }
+    void emptyValuesStayEmpty() {
+        OPEN_FRESH(source);
+        const QString from = connection;
+        TDataModule1 target;
+        QVERIFY(openFresh(provider, target, connection));
+        const QString to = connection;
+        // A rental line without dates; construction and real estate with one line of four and three.
+        for (const QString& code : {u"FP01"_s, u"FP02"_s, u"FP03"_s}) {
+            const Kind& kind = *kindByCode(code);
+            InvoiceGrid grid = gridFor(kind);
+            fill(kind, grid, 1);
+            const int first = kind.lineRows.front();
+            const Column* zero = nullptr; // the first integer line column: 0 is typed there
+            for (const Column& column : kind.columns) {
+                if (column.source != Column::Source::LineCell)
+                    continue;
+                if (column.type == ValueType::DateTime)
+                    grid.setText(column.cell.col, first, QString());
+                if (column.type == ValueType::Integer && !zero)
+                    zero = &column;
+            }
+            QVERIFY(zero);
+            grid.setText(zero->cell.col, first, u"0"_s);
+            QVERIFY(EditingRules::RecomputeInvoiceTotal(kind, grid).ok);
+            const QString number = u"20091126"_s;
+            QCOMPARE(InvoiceStore::SaveInvoice(source, kind, header(number), grid).outcome, Outcome::Stored);
+            const bool allLines = kind.storage == LineStorage::AllLinesIfHeader;
+            QCOMPARE(count(source, kind.table, u"WHERE 金额 IS NULL"_s),
+                     allLines ? static_cast<int>(kind.lineRows.size()) - 1 : 0);
+
+            InvoiceGrid shown = gridFor(kind);
+            InvoiceHeader loaded;
+            QVERIFY(InvoiceStore::LoadInvoice(source, kind, number, loaded, shown));
+            for (size_t i = 0; i < kind.lineRows.size(); ++i)
+                for (const Column& column : kind.columns) {
+                    if (column.source != Column::Source::LineCell)
+                        continue;
+                    const QString text = shown.text(column.cell.col, kind.lineRows[i]);
+                    const QString where = u"%1 line %2 %3: %4"_s.arg(code).arg(i).arg(column.name, text);
+                    if (i > 0 || column.type == ValueType::DateTime)
+                        QVERIFY2(text.isEmpty(), qPrintable(where));
+                    else if (&column == zero)
+                        QVERIFY2(text == u"0"_s, qPrintable(where));
+                    else
+                        QVERIFY2(!text.isEmpty(), qPrintable(where));
+                }
+
+            // Modify + Save with nothing changed.
+            const QStringList stored = dumpWithoutIds(source, kind.table);
+            QCOMPARE(InvoiceStore::ReplaceInvoice(source, kind, loaded, shown).outcome, Outcome::Stored);
+            QCOMPARE(dumpWithoutIds(source, kind.table), stored);
+
+            // export + import.
+            QString exported, out, err;
+            QCOMPARE(tool({u"export"_s, code, number, u"--db"_s, from}, &exported, &err), 0);
+            QVERIFY2(!exported.contains(u"1899"_s), qPrintable(exported));
+            const QJsonArray lines =
+                QJsonDocument::fromJson(exported.toUtf8()).object().value(u"lines"_s).toArray();
+            QCOMPARE(lines.size(), allLines ? static_cast<qsizetype>(kind.lineRows.size()) : 1);
+            QCOMPARE(lines.at(0).toObject().value(zero->name).toString(), u"0"_s);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QJsonObject line = lines.at(i).toObject();
+                for (auto it = line.begin(); it != line.end(); ++it)
+                    QVERIFY2(it.value().toString().isEmpty(),
+                             qPrintable(it.key() + u": "_s + it.value().toString()));
+            }
+            const QString file = writeFile(code + u".json"_s, exported.toUtf8());
+            QVERIFY2(tool({u"import"_s, file, u"--db"_s, to}, &out, &err) == 0, qPrintable(err));
+            QCOMPARE(dumpWithoutIds(target, kind.table), stored);
+        }
+    }
+
+    // import stores the totals the form's totals rule gives for the file's lines: a file without totals gets
+    // them, a file whose totals say something else is refused (the refusals are in importRefusesBadFiles).
+    void importTakesTotalsFromTheLines_data() { addProviderRows(); }
+    void importTakesTotalsFromTheLines() {
+        OPEN_FRESH(db);
+        QByteArray json = goodImport().replace("UNITPRICE", "3");
+        json.replace(R"("金额":"20")", R"("金额":"1000")")
+            .replace(R"("单价":"3")", R"("单价":"3","金额":"20.55")");
+        QString out, err;
+        QVERIFY2(tool({u"import"_s,
+                       writeFile(u"no-totals.json"_s,
+                                 QByteArray(json).replace(R"(,"totals":{"金额合计":"20"})", "")),
+                       u"--db"_s, connection},
+                      &out, &err) == 0,
+                 qPrintable(err));
+        const QString capitals = AmountInCapitals(*Money::parse(u"1020.55"_s));
+        QCOMPARE(count(db, u"TaxJzy"_s, u"WHERE 金额合计 = 1020.55 AND 金额大写 = ?"_s, {capitals}), 4);
+        // Totals that agree, written in another form, are taken.
+        json.replace("20091126", "20091127")
+            .replace(R"("金额合计":"20")",
+                     (u"\"金额合计\":\"1020.550\",\"金额大写\":\"%1\""_s.arg(capitals)).toUtf8());
+        QVERIFY2(tool({u"import"_s, writeFile(u"totals.json"_s, json), u"--db"_s, connection}, &out, &err) ==
+                     0,
+                 qPrintable(err));
+        QCOMPARE(count(db, u"TaxJzy"_s, u"WHERE 金额合计 = 1020.55 AND 金额大写 = ?"_s, {capitals}), 8);
+    }
+
     // Two desks saving at the same time: no ID given twice, no row lost, each contested number stored once.
     void concurrentWriters_data() { addProviderRows(); }
     void concurrentWriters() {
@@ -557,13 +726,14 @@ private slots:
         for (const Kind& kind : kinds()) {
             InvoiceGrid grid = gridFor(kind);
             fill(kind, grid, 2);
+            QVERIFY(EditingRules::RecomputeInvoiceTotal(kind, grid).ok); // import checks the totals
             QCOMPARE(InvoiceStore::SaveInvoice(source, kind, header(u"20091126"_s), grid).outcome,
                      Outcome::Stored);
             QString exported, err;
             QCOMPARE(tool({u"export"_s, kind.code, u"20091126"_s, u"--db"_s, from}, &exported, &err), 0);
             const QJsonObject json = QJsonDocument::fromJson(exported.toUtf8()).object();
             QCOMPARE(json.value(u"kind"_s).toString(), kind.code);
-            QCOMPARE(json.value(u"totals"_s).toObject().value(u"金额合计"_s).toString(), u"3750.5"_s);
+            QCOMPARE(json.value(u"totals"_s).toObject().value(u"金额合计"_s).toString(), u"2500"_s);
             const QString file = writeFile(kind.code + u".json"_s, exported.toUtf8());
             QString out;
             QCOMPARE(tool({u"import"_s, file, u"--db"_s, to}, &out, &err), 0);
@@ -599,6 +769,18 @@ private slots:
             row("five lines", with(R"("lines":[)", R"("lines":[{},{},{},)"), u"lines"_s);
             row("not JSON", with("}}", "}"), u"not JSON"_s);
             row("duplicate", with("UNITPRICE", "12").replace("20091126", "STORED01"), u"header.发票号码"_s);
+            row("duplicate within blanks", with("UNITPRICE", "12").replace("20091126", " STORED01 "),
+                u"header.发票号码"_s);
+            row("control character in the number", with("20091126", "2009\\u00001126"), u"header.发票号码"_s);
+            row("total other than the lines'", with(R"("金额合计":"20")", R"("金额合计":"121.55")"),
+                u"totals.金额合计"_s);
+            row("capitals other than the total's",
+                with(R"("金额合计":"20")", R"("金额合计":"20","金额大写":"壹佰贰拾壹圆伍角伍分")"),
+                u"totals.金额大写"_s);
+            row("amount beyond the money columns",
+                with(R"("金额":"20")", R"("金额":"12345678901.23")")
+                    .replace("\"20\"}", "\"12345678901.23\"}"),
+                u"lines[0].金额"_s);
         }
     }
     void importRefusesBadFiles() {

@@ -128,6 +128,15 @@ private slots:
         QCOMPARE(d.prompter.lastText(), u"对不起,数据库中已存在此发票！"_s);
         QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Warning);
         QCOMPARE(f->AdvEdit3->text(), QString());
+        // The number with blanks around it is the same number.
+        for (const QString& typed : {u" 20091126"_s, u"20091126 "_s}) {
+            f->AdvEdit3->setText(typed);
+            f->AdvEdit3->setFocus();
+            f->AdvEdit4->setFocus();
+            QCOMPARE(d.prompter.lastText(), u"对不起,数据库中已存在此发票！"_s);
+            QCOMPARE(f->AdvEdit3->text(), QString());
+        }
+        QCOMPARE(d.prompter.prompts.size(), 4);
 
         // Find it again into a window that shows three other lines.
         d.typeInvoice(u"99999999"_s);
@@ -223,8 +232,8 @@ private slots:
 
     // Every kind through the window: New lays the kind out, Save stores what was typed, and a find brings it
     // back into the merged areas of the layout (capitals, total, remarks, header cells), with the lines the
-    // invoice does not fill emptied (or "0" where all line rows are stored), the captions untouched, the view
-    // following the grid and the grid locked until Modify.
+    // invoice does not fill emptied (also where all line rows are stored: their null columns read back
+    // empty), the captions untouched, the view following the grid and the grid locked until Modify.
     void findFillsTheLaidOutGrid_data() {
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("code");
@@ -253,18 +262,13 @@ private slots:
 
         // What the find must show: the layout with every stored cell read back.
         InvoiceGrid expected = blank;
-        const bool allLines = kind.storage == LineStorage::AllLinesIfHeader;
         for (const Column& column : kind.columns) {
             if (column.source == Column::Source::Cell)
                 expected.setText(column.cell, readBack(column, sample(column, -1)));
             if (column.source != Column::Source::LineCell)
                 continue;
             for (int i = 0; i < static_cast<int>(kind.lineRows.size()); ++i) {
-                QString text;
-                if (i < lines)
-                    text = readBack(column, sample(column, i));
-                else if (allLines && column.type != ValueType::Text)
-                    text = column.type == ValueType::DateTime ? u"1899-12-30"_s : u"0"_s;
+                const QString text = i < lines ? readBack(column, sample(column, i)) : QString();
                 expected.setText(column.cell.col, kind.lineRows[static_cast<size_t>(i)], text);
             }
         }
@@ -345,6 +349,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("number of 7") << u"FP01"_s << 3 << u"1234567"_s << u"发票号码不能小于八位 !   "_s;
+        QTest::newRow("control character in the number")
+            << u"FP04"_s << 3 << (u"2009"_s + QChar(0x1B) + u"1126"_s) << u"发票号码不能含有控制字符 !   "_s;
         QTest::newRow("FP02 party") << u"FP02"_s << 4 << QString() << u"请输入付款单位： !   "_s;
         QTest::newRow("FP05 party") << u"FP05"_s << 4 << QString() << u"请输入可以不填： !   "_s;
         QTest::newRow("name of blanks") << u"FP04"_s << 5 << u"  "_s << u"请输入客户名称 !   "_s;
@@ -421,6 +427,11 @@ private slots:
         QCOMPARE(f->AdvEdit3->text(), QString());
         QCOMPARE(d.state.EditMode, 1);
         QVERIFY(!d.state.GridLocked);
+        QCOMPARE(count(d.db, u"TaxZly"_s), 2);
+        // ... and with a blank before it.
+        d.typeInvoice(u" 30000001"_s);
+        d.main->SpeedButton15->click();
+        QCOMPARE(d.prompter.lastText(), u"对不起,数据库中已存在此发票！"_s);
         QCOMPARE(count(d.db, u"TaxZly"_s), 2);
 
         // A value that does not convert: the error box naming the column, nothing stored, and the window
