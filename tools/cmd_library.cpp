@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "data/Database.h"
+#include "data/WholeFile.h"
 #include "invoice/ValueTypes.h"
 #include "library/LibraryQuery.h"
 
@@ -88,8 +89,8 @@ int library(QStringList args) {
                 ToolIo::err(error);
                 return 1;
             }
-            if (!file.commit()) {
-                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, file.errorString()));
+            if (!WholeFile::finish(file, error)) {
+                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, error));
                 return 1;
             }
         }

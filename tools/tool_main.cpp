@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "ToolCommand.h"
@@ -16,6 +18,21 @@ std::map<QString, ToolCommand>& registry() {
     static std::map<QString, ToolCommand> commands;
     return commands;
 }
+
+// The first failure to write standard output (errno's value then), 0 while every write went through.
+int outputError = 0;
+
+// Standard output is buffered: its last bytes are written here, and a result that could not be written all
+// (a full disk, a closed pipe) makes the run fail.
+int finishOutput(int code) {
+    if (std::fflush(stdout) != 0 && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+    if (outputError == 0)
+        return code;
+    ToolIo::err(
+        u"cannot write to standard output: %1"_s.arg(QString::fromLocal8Bit(std::strerror(outputError))));
+    return code == 0 ? 1 : code;
+}
 } // namespace
 
 bool registerToolCommand(ToolCommand command) {
@@ -27,7 +44,11 @@ bool registerToolCommand(ToolCommand command) {
 namespace ToolIo {
 void out(const QString& line) {
     const QByteArray bytes = (line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
+            static_cast<size_t>(bytes.size()) &&
+        outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
 }
 void err(const QString& line) {
     const QByteArray bytes = (line + u'\n').toUtf8();
@@ -89,7 +110,7 @@ int main(int argc, char* argv[]) {
         ToolIo::out(u"usage: taxinvoice-tool COMMAND [ARGUMENTS]"_s);
         for (const auto& [name, command] : registry())
             ToolIo::out(u"  "_s + command.usage);
-        return args.isEmpty() ? 2 : 0;
+        return finishOutput(args.isEmpty() ? 2 : 0);
     }
     const QString name = args.takeFirst();
     const auto found = registry().find(name);
@@ -97,5 +118,5 @@ int main(int argc, char* argv[]) {
         ToolIo::err(u"unknown command: %1 (taxinvoice-tool --help lists the commands)"_s.arg(name));
         return 2;
     }
-    return found->second.run(args);
+    return finishOutput(found->second.run(args));
 }

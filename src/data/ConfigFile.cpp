@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 #include "data/Gbk.h"
 #include "data/SettingsCipher.h"
+#include "data/WholeFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -233,14 +233,13 @@ bool writeConnectionString(const QString& appDir, const QString& connection, QSt
         error = u"%1 是只读文件"_s.arg(QDir::toNativeSeparators(path));
         return false;
     }
-    // Written in full and then put in place, so a full disk never leaves half a file; where the folder
-    // allows no new file, the existing file is written in place as a profile writer would.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
+    // Written in full beside the file and then put in place, so a full disk never leaves half a file; where
+    // the folder allows no new file, the existing file is overwritten in place, and put back as it was when
+    // that fails.
     const QByteArray updated = withIniValue(content, ConnectionSection, ConnectionKey, value);
-    if (!file.open(QIODevice::WriteOnly) || file.write(updated) != updated.size() || !file.commit()) {
-        error = u"无法写入 %1：%2"_s.arg(QDir::toNativeSeparators(path), file.errorString());
-        file.cancelWriting();
+    QString cause;
+    if (!WholeFile::write(path, updated, cause, true)) {
+        error = u"无法写入 %1：%2"_s.arg(QDir::toNativeSeparators(path), cause);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -23,13 +24,15 @@ void LibraryModel::clear() {
     rows_ = 0;
     pages_.clear();
     fetchFailedShown_ = false;
+    rowsChangedSent_ = false;
+    ++listing_;
     endResetModel();
 }
 
 void LibraryModel::open(TDataModule1& db, const Kind& kind, const LibrarySearch& search) {
     clear();
     QSqlQuery query = [&] {
-        const SqlStatement first = LibrarySql::page(kind, search, std::nullopt, PageSize);
+        const SqlStatement first = LibrarySql::page(kind, search, std::nullopt, std::nullopt, PageSize);
         return db.run(first.sql, first.values);
     }();
     const QSqlRecord record = query.record();
@@ -90,10 +93,15 @@ LibraryModel::Page* LibraryModel::fetchPage(int page) const {
         return cached;
     if (!db_ || !kind_ || page < 0 || static_cast<size_t>(page) >= anchors_.size())
         return nullptr;
+    // The page's rows run from its anchor up to the next page's anchor, PageSize of them; the last known
+    // page has at least as many rows as the list counts for it.
+    const size_t at = static_cast<size_t>(page);
+    const std::optional<qint64> before =
+        at + 1 < anchors_.size() ? std::optional<qint64>(anchors_[at + 1]) : std::nullopt;
+    const int expected = std::min(PageSize, rows_ - page * PageSize);
     auto rows = std::make_unique<Page>();
     try {
-        const SqlStatement statement =
-            LibrarySql::page(*kind_, search_, anchors_[static_cast<size_t>(page)], PageSize);
+        const SqlStatement statement = LibrarySql::page(*kind_, search_, anchors_[at], before, PageSize + 1);
         QSqlQuery query = db_->run(statement.sql, statement.values);
         const int columns = query.record().count();
         while (query.next()) {
@@ -114,6 +122,21 @@ LibraryModel::Page* LibraryModel::fetchPage(int page) const {
         }
         return nullptr;
     }
+    const int found = static_cast<int>(rows->size());
+    const bool changed = before ? found != PageSize : found < expected;
+    if (changed && !rowsChangedSent_) {
+        rowsChangedSent_ = true;
+        auto* self = const_cast<LibraryModel*>(this);
+        QMetaObject::invokeMethod(
+            self,
+            [self, listing = listing_] {
+                if (listing == self->listing_)
+                    emit self->rowsChanged();
+            },
+            Qt::QueuedConnection);
+    }
+    if (found > PageSize)
+        rows->resize(PageSize);
     pages_.insert(page, rows.release());
     return pages_.object(page);
 }
@@ -142,6 +165,26 @@ qint64 LibraryModel::rowId(int row) const {
     bool ok = false;
     const qint64 id = values->front().toLongLong(&ok);
     return ok ? id : -1;
+}
+
+int LibraryModel::rowOfId(qint64 id) const {
+    // Anchors rise with the rows' IDs: the row can only be on the last page whose anchor is not above it.
+    const auto after = std::upper_bound(anchors_.begin(), anchors_.end(), id);
+    if (after == anchors_.begin())
+        return -1;
+    const int page = static_cast<int>(after - anchors_.begin()) - 1;
+    if (page * PageSize >= rows_)
+        return -1;
+    const Page* rows = fetchPage(page);
+    if (!rows)
+        return -1;
+    const int count = std::min(static_cast<int>(rows->size()), rows_ - page * PageSize);
+    for (int i = 0; i < count; ++i) {
+        const QVariantList& values = (*rows)[static_cast<size_t>(i)];
+        if (!values.isEmpty() && values.front().toLongLong() == id)
+            return page * PageSize + i;
+    }
+    return -1;
 }
 
 int LibraryModel::rowCount(const QModelIndex& parent) const {
@@ -204,8 +247,14 @@ bool LibraryModel::setData(const QModelIndex& index, const QVariant& value, int 
         emit editRefused(error);
         return false;
     }
-    // Read the page again: the list shows what is stored.
-    pages_.remove(index.row() / PageSize);
+    // The row stays in the list whatever the edit did to the search; the counting pass must count it too.
+    if (search_.keep(id))
+        emit searchWidened();
+    // Read the page again, now: the list shows what is stored, and a page that no longer holds the rows it
+    // held is found out before the operator acts on them.
+    const int page = index.row() / PageSize;
+    pages_.remove(page);
+    fetchPage(page);
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     return true;
 }

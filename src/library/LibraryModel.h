@@ -13,7 +13,13 @@ class TDataModule1;
 // The library's list: the rows of one listing, fetched a page at a time by their ID (keyset paging), with
 // only a bounded number of pages kept in memory, so a table of a million rows costs no more than a small
 // one. The rows beyond the first page become known as the counting pass reports them (addRows): it hands
-// over the ID of every PageSize-th row, from which any page can be fetched directly.
+// over the ID of every PageSize-th row, from which any page can be fetched directly; a page holds the rows
+// from its own anchor up to the next one.
+//
+// A row edited in place stays in the list even when the edit takes it out of the search (the search keeps
+// its ID). When a page read again no longer holds the rows it held (another desk removed or changed rows),
+// the list does not make up rows or shift them under the operator: it reports rowsChanged so that the
+// listing is run again.
 class LibraryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -41,6 +47,8 @@ public:
     QString text(int row, int column) const;
     // The ID of a listed row; -1 when it cannot be read.
     qint64 rowId(int row) const;
+    // The list row of the row whose ID is id, among the rows known so far; -1 when it is not listed.
+    int rowOfId(qint64 id) const;
 
     // Pages held in memory now (at most CachedPages).
     int cachedPages() const { return static_cast<int>(pages_.size()); }
@@ -57,6 +65,11 @@ public:
 signals:
     void editRefused(const QString& message);
     void fetchFailed(const QString& message);
+    // An edit kept a row in the list that the search no longer finds: search() now names it.
+    void searchWidened();
+    // A page read again differs from the rows listed: the listing should be run again. Sent once per
+    // listing, after the call that found it has returned.
+    void rowsChanged();
 
 private:
     using Page = std::vector<QVariantList>;
@@ -73,4 +86,6 @@ private:
     bool editable_ = false;
     mutable QCache<int, Page> pages_;
     mutable bool fetchFailedShown_ = false;
+    mutable bool rowsChangedSent_ = false;
+    int listing_ = 0; // counts listings, so that a late report of an earlier one is dropped
 };

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,7 +32,9 @@ QString escapeLike(const QString& text) {
     return escaped;
 }
 
-SqlStatement where(const LibrarySearch& search) {
+namespace {
+
+SqlStatement searchWhere(const LibrarySearch& search) {
     switch (search.by) {
     case LibrarySearch::By::All:
         return {};
@@ -64,6 +67,24 @@ SqlStatement where(const LibrarySearch& search) {
     return {};
 }
 
+} // namespace
+
+SqlStatement where(const LibrarySearch& search) {
+    SqlStatement filter = searchWhere(search);
+    if (filter.sql.isEmpty() || search.keptIds.empty())
+        return filter;
+    // " WHERE condition" becomes " WHERE ((condition) OR ID IN (...))", whole, so that a further "AND"
+    // narrows all of it.
+    QStringList marks;
+    for (const qint64 id : search.keptIds) {
+        marks << u"?"_s;
+        filter.values << id;
+    }
+    const QString condition = filter.sql.mid(QStringLiteral(" WHERE ").size());
+    filter.sql = u" WHERE (("_s + condition + u") OR ID IN ("_s + marks.join(u", "_s) + u"))"_s;
+    return filter;
+}
+
 SqlStatement listing(const Kind& kind, const LibrarySearch& search) {
     SqlStatement filter = where(search);
     return {u"SELECT * FROM "_s + kind.table + filter.sql + u" ORDER BY ID"_s, filter.values};
@@ -75,19 +96,33 @@ SqlStatement figures(const Kind& kind, const LibrarySearch& search) {
             filter.values};
 }
 
-SqlStatement page(const Kind& kind, const LibrarySearch& search, std::optional<qint64> fromId, int limit) {
+SqlStatement page(const Kind& kind, const LibrarySearch& search, std::optional<qint64> fromId,
+                  std::optional<qint64> beforeId, int limit) {
     SqlStatement filter = where(search);
     QString sql = u"SELECT * FROM "_s + kind.table + filter.sql;
-    if (fromId) {
-        sql += filter.sql.isEmpty() ? u" WHERE ID >= ?"_s : u" AND ID >= ?"_s;
-        filter.values << *fromId;
-    }
+    bool narrowed = !filter.sql.isEmpty();
+    auto narrow = [&](const QString& condition, qint64 id) {
+        sql += (narrowed ? u" AND "_s : u" WHERE "_s) + condition;
+        filter.values << id;
+        narrowed = true;
+    };
+    if (fromId)
+        narrow(u"ID >= ?"_s, *fromId);
+    if (beforeId)
+        narrow(u"ID < ?"_s, *beforeId);
     sql += u" ORDER BY ID LIMIT ?"_s;
     filter.values << limit;
     return {sql, filter.values};
 }
 
 } // namespace LibrarySql
+
+bool LibrarySearch::keep(qint64 id) {
+    if (isAll() || std::find(keptIds.begin(), keptIds.end(), id) != keptIds.end())
+        return false;
+    keptIds.push_back(id);
+    return true;
+}
 
 namespace Library {
 
@@ -194,8 +229,15 @@ std::optional<LibraryFigures> countSQLite(TDataModule1& db, const SqlStatement& 
         throw DbError(QString::fromUtf8(sqlite3_errmsg(connection)));
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> query(raw, sqlite3_finalize);
     for (int i = 0; i < statement.values.size(); ++i) {
-        const QByteArray text = statement.values[i].toString().toUtf8();
-        if (sqlite3_bind_text(raw, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        const QVariant& value = statement.values[i];
+        int bound;
+        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+            bound = sqlite3_bind_int64(raw, i + 1, value.toLongLong());
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            bound = sqlite3_bind_text(raw, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        if (bound != SQLITE_OK)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(connection)));
     }
     LibraryFigures figures;
@@ -336,6 +378,23 @@ QString csvField(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
+QString csvCell(ValueType type, const QString& text) {
+    if (text.isEmpty())
+        return text;
+    const QChar first = text.front();
+    const bool formula =
+        first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
+    if (!formula)
+        return csvField(text);
+    if (type == ValueType::Integer || type == ValueType::Currency) {
+        bool number = false;
+        text.toDouble(&number);
+        if (number)
+            return csvField(text);
+    }
+    return csvField(u'\'' + text);
+}
+
 bool writeCsv(QIODevice& out, TDataModule1& db, const Kind& kind, const LibrarySearch& search,
               LibraryFigures& figures, QString& error) {
     figures = {};
@@ -368,7 +427,8 @@ bool writeCsv(QIODevice& out, TDataModule1& db, const Kind& kind, const LibraryS
     while (query.next()) {
         fields.clear();
         for (int i = 0; i < record.count(); ++i)
-            fields << csvField(displayText(types[static_cast<size_t>(i)], query.value(i)));
+            fields << csvCell(types[static_cast<size_t>(i)],
+                              displayText(types[static_cast<size_t>(i)], query.value(i)));
         line = fields.join(u',');
         line += u"\r\n"_s;
         if (!write(line))

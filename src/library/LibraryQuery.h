@@ -22,14 +22,22 @@ struct LibrarySearch {
     QString text;             // By::Number: the invoice number (exact); By::Name: the customer name text
     bool nameContains = true; // By::Name: rows whose customer name contains text (else equals it)
     QDate from, to;           // By::Dates: first and last invoice day; an invalid date leaves that end open
+    // Rows listed whatever the search says: rows edited while listed stay in the list they were found in,
+    // even when the edit takes them out of the search.
+    std::vector<qint64> keptIds;
 
     static LibrarySearch all() { return {}; }
-    static LibrarySearch number(const QString& number) { return {By::Number, number, true, {}, {}}; }
+    static LibrarySearch number(const QString& number) { return {By::Number, number, true, {}, {}, {}}; }
     static LibrarySearch name(const QString& text, bool contains = true) {
-        return {By::Name, text, contains, {}, {}};
+        return {By::Name, text, contains, {}, {}, {}};
     }
-    static LibrarySearch dates(const QDate& from, const QDate& to) { return {By::Dates, {}, true, from, to}; }
+    static LibrarySearch dates(const QDate& from, const QDate& to) {
+        return {By::Dates, {}, true, from, to, {}};
+    }
     bool isAll() const { return by == By::All; }
+    // Keeps the row id in the list (nothing to do when every row is listed anyway); false when it already
+    // was.
+    bool keep(qint64 id);
 };
 
 // A statement with its values for the '?' placeholders, in order.
@@ -49,8 +57,10 @@ SqlStatement where(const LibrarySearch& search);
 SqlStatement listing(const Kind& kind, const LibrarySearch& search);
 // The columns the figures need: ID, 发票号码, 金额合计.
 SqlStatement figures(const Kind& kind, const LibrarySearch& search);
-// At most limit listed rows, from the row whose ID is fromId on (no lower bound when fromId is empty).
-SqlStatement page(const Kind& kind, const LibrarySearch& search, std::optional<qint64> fromId, int limit);
+// At most limit listed rows, from the row whose ID is fromId on (no lower bound when fromId is empty) and
+// before the row whose ID is beforeId (no upper bound when beforeId is empty).
+SqlStatement page(const Kind& kind, const LibrarySearch& search, std::optional<qint64> fromId,
+                  std::optional<qint64> beforeId, int limit);
 } // namespace LibrarySql
 
 // The run-counting rule of the library: rows of one invoice follow each other and share 发票号码, and each
@@ -143,5 +153,9 @@ bool writeCsv(QIODevice& out, TDataModule1& db, const Kind& kind, const LibraryS
               LibraryFigures& figures, QString& error);
 // One CSV field, quoted when it holds a comma, quote, line break or leading/trailing blank.
 QString csvField(const QString& text);
+// The CSV field of a listed cell of a column of type: a cell a spreadsheet would run as a formula (one that
+// starts with "=", "+", "-", "@", a tab or a carriage return) gets a leading apostrophe so that it is shown
+// as the text it is; a number in a number column (a negative amount, say) stays as it is.
+QString csvCell(ValueType type, const QString& text);
 
 } // namespace Library

@@ -155,6 +155,8 @@ TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter
             [this](const QString& message) { prompter_.warn(message); });
     connect(model_, &LibraryModel::fetchFailed, this,
             [this](const QString& message) { prompter_.warn(u"读取发票库失败："_s + message); });
+    connect(model_, &LibraryModel::searchWidened, this, &TGenLibrary::countAgain);
+    connect(model_, &LibraryModel::rowsChanged, this, &TGenLibrary::listAgain);
 
     GroupBox2 = new QGroupBox(u"发票库管理"_s, this);
     GroupBox2->setObjectName(u"GroupBox2"_s);
@@ -292,7 +294,7 @@ void TGenLibrary::cxButton21Click() {
 
 void TGenLibrary::RunLibraryQuery(const LibrarySearch& search) {
     counter_->stop();
-    SelectedRow = 0;
+    forgetSelection();
     QString error;
     if (openListing(search, error))
         return;
@@ -350,12 +352,61 @@ void TGenLibrary::countHere() {
 void TGenLibrary::countProgress(const LibraryFigures& soFar) {
     model_->addRows(soFar);
     showFigures(soFar, true);
+    followSelection();
 }
 
 void TGenLibrary::countFinished(const LibraryFigures& figures) {
     model_->addRows(figures);
     figures_ = figures;
     showFigures(figures_, false);
+    followSelection();
+}
+
+void TGenLibrary::countAgain() {
+    // An edit kept a row in the list that the search no longer finds. A count under way may have passed it
+    // by, and the pages it marks out would then leave a row out: count the list as it now stands.
+    if (!counter_->isBusy())
+        return;
+    const QString connection = countingConnection();
+    if (connection.isEmpty()) {
+        counter_->stop();
+        countHere();
+        return;
+    }
+    counter_->start(connection, state_.AppDir, libraryKind(), model_->search(), LibraryModel::PageSize);
+}
+
+void TGenLibrary::listAgain() {
+    // The stored rows changed under the list: list the same rows again, and keep to the clicked one.
+    const qint64 id = selectedId_;
+    RunLibraryQuery(model_->search());
+    selectedId_ = id;
+    followSelection();
+}
+
+void TGenLibrary::forgetSelection() {
+    SelectedRow = 0;
+    selectedId_ = -1;
+}
+
+void TGenLibrary::followSelection() {
+    if (selectedId_ < 0) {
+        SelectedRow = 0;
+        return;
+    }
+    if (SelectedRow > 0 && model_->rowId(SelectedRow - 1) == selectedId_)
+        return;
+    const int row = model_->rowOfId(selectedId_);
+    if (row < 0) {
+        // Not among the rows known so far; a count under way may still reach it.
+        SelectedRow = 0;
+        if (!counter_->isBusy())
+            selectedId_ = -1;
+        return;
+    }
+    SelectedRow = row + 1;
+    const int column = qMax(0, DBAdvGrid1->currentIndex().column());
+    DBAdvGrid1->setCurrentIndex(model_->index(row, column));
 }
 
 void TGenLibrary::countFailed(const QString& message, bool noConnection) {
@@ -366,7 +417,7 @@ void TGenLibrary::countFailed(const QString& message, bool noConnection) {
     if (!model_->search().isAll()) {
         const LibrarySearch all = LibrarySearch::all();
         counter_->stop();
-        SelectedRow = 0;
+        forgetSelection();
         QString error;
         if (openListing(all, error))
             return;
@@ -379,7 +430,7 @@ void TGenLibrary::countFailed(const QString& message, bool noConnection) {
 void TGenLibrary::listingFailed(const QString& message) {
     counter_->stop();
     model_->clear();
-    SelectedRow = 0;
+    forgetSelection();
     figures_ = {};
     showFigures(figures_, false);
     prompter_.warn(u"发票库查询失败，列表为空。"_s, message);
@@ -393,14 +444,22 @@ void TGenLibrary::showFigures(const LibraryFigures& figures, bool counting) {
 }
 
 void TGenLibrary::DBAdvGrid1ClickCell(int row, int /*column*/) {
+    forgetSelection();
     if (model_->isOpen() && model_->fieldName(0).compare(u"ID"_s, Qt::CaseInsensitive) == 0 && row > 0 &&
-        row <= model_->rowCount())
-        SelectedRow = row;
-    else
-        SelectedRow = 0;
+        row <= model_->rowCount()) {
+        selectedId_ = model_->rowId(row - 1);
+        if (selectedId_ >= 0)
+            SelectedRow = row;
+    }
 }
 
 void TGenLibrary::cxButton9Click() {
+    // The void acts on the row clicked, wherever it now stands in the list, and on nothing else.
+    followSelection();
+    if (SelectedRow <= 0 && selectedId_ >= 0 && counter_->isBusy()) {
+        counter_->stop(); // the row is further down than counted yet: count the rest here
+        countHere();
+    }
     if (SelectedRow <= 0 || !model_->isOpen() || SelectedRow > model_->rowCount()) {
         prompter_.warn(u"没有选中要删除的数据！"_s);
         return;

@@ -77,7 +77,9 @@ public:
     // The table now listed (one of the kinds' tables).
     QString LibraryTable;
     // The list row last clicked, counted as the grid counts (1 is the first data row); 0 when none. Every
-    // query forgets it, so a void acts only on a row clicked in the list as it is shown.
+    // query the operator runs forgets it, so a void acts only on a row clicked in the list as it is shown.
+    // The clicked row is remembered by its ID as well: when the list's rows change under it (read again
+    // after another desk's changes), SelectedRow follows that row, or becomes 0 when it is gone.
     int SelectedRow = 0;
 
     LibraryModel* model() const { return model_; }
@@ -119,6 +121,10 @@ private:
     void countFailed(const QString& message, bool noConnection);
     void listingFailed(const QString& message);
     void showFigures(const LibraryFigures& figures, bool counting);
+    void forgetSelection();
+    void followSelection();
+    void countAgain();
+    void listAgain();
 
     AppState& state_;
     TDataModule1& data_;
@@ -126,4 +132,5 @@ private:
     LibraryModel* model_ = nullptr;
     LibraryCounter* counter_ = nullptr;
     LibraryFigures figures_;
+    qint64 selectedId_ = -1; // the ID of the row SelectedRow names; -1 when none
 };

@@ -1,13 +1,14 @@
 #include "print/SavePage.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
+#include "data/WholeFile.h"
 #include "print/PageCanvas.h"
 
 using namespace Qt::StringLiterals;
@@ -52,30 +53,25 @@ bool savePageImage(const QImage& page, const QString& file, QString& error) {
         error = u"没有给出文件名。"_s;
         return false;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = u"无法写入文件“%1”：%2"_s.arg(file, out.errorString());
-        return false;
-    }
+    // Drawn into memory first: neither the PDF writer nor every image writer reports a failed write, so the
+    // finished bytes go to the file through a checked save.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     const QString format = pageFileFormat(file);
     QString cause;
-    bool written = false;
+    bool drawn = false;
     if (format == u"PDF"_s) {
-        written = writePdf(page, out, cause);
+        drawn = writePdf(page, buffer, cause);
     } else {
-        QImageWriter writer(&out, format.toLatin1());
+        QImageWriter writer(&buffer, format.toLatin1());
         if (format == u"JPG"_s)
             writer.setQuality(95);
-        written = writer.write(page);
-        if (!written)
+        drawn = writer.write(page);
+        if (!drawn)
             cause = writer.errorString();
     }
-    if (written && !out.commit()) {
-        written = false;
-        cause = out.errorString();
-    }
-    if (!written) {
-        out.cancelWriting();
+    buffer.close();
+    if (!drawn || !WholeFile::write(file, buffer.data(), cause)) {
         error = u"无法写入文件“%1”：%2"_s.arg(file, cause);
         return false;
     }

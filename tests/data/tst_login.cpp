@@ -18,6 +18,7 @@
 #include "data/Database.h"
 #include "data/Login.h"
 #include "data/TLogin.h"
+#include "support/FileSizeLimit.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestDb.h"
 
@@ -426,6 +427,37 @@ private slots:
         QCOMPARE(f.prompter.prompts.last().flags, 0x40210u);
         QCOMPARE(f.restarts, 0);
         QVERIFY(f.login->isVisible());
+    }
+
+    // The disk fills up while the save writes Config.Ini: the operator is told, the file keeps what it held
+    // (the connection and the other sections), and the program is not restarted.
+    void saveOnFullDisk() {
+        LoginFixture f;
+        QVERIFY(f.open(QString()));
+        const QString path = ConfigFile::filePath(f.state.AppDir);
+        QString error;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Settings]\r\nLoginPassword=tibsolme\r\n");
+        }
+        QVERIFY(ConfigFile::writeConnectionString(f.state.AppDir, u"Provider=SQLite;Data Source=old.mdb"_s,
+                                                  error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        f.login->DataPathEdt->setText(u"Provider=SQLite;Data Source=new.mdb"_s);
+        {
+            FileSizeLimit::Scope full(32);
+            f.login->cxButton1->click();
+        }
+        QCOMPARE(f.prompter.lastText(), u"配置失败！   "_s);
+        QVERIFY(f.prompter.prompts.last().details.contains(u"Config.Ini"_s));
+        QCOMPARE(f.restarts, 0);
+        QVERIFY(f.login->isVisible());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void saveEmptyOpensTheDialog() {

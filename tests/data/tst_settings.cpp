@@ -9,6 +9,8 @@
 #include "data/ConfigFile.h"
 #include "data/Gbk.h"
 #include "data/SettingsCipher.h"
+#include "data/WholeFile.h"
+#include "support/FileSizeLimit.h"
 
 using namespace Qt::StringLiterals;
 using namespace SettingsCipher;
@@ -315,6 +317,51 @@ private slots:
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 1);
         QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(NotHexError));
+    }
+
+    // The disk fills up while Config.Ini is written (the routine of the login window's save and of the
+    // companion's config set): the file keeps every byte it had, nothing is left beside it, and the failure
+    // is reported.
+    void fullDisk() {
+        QTemporaryDir dir;
+        const QString path = ConfigFile::filePath(dir.path());
+        writeAll(path, "[Settings]\r\nCipherKey=k3y\r\nLoginPassword=tibsolme\r\n"_ba);
+        QString error;
+        QVERIFY(
+            ConfigFile::writeConnectionString(dir.path(), u"Provider=SQLite;Data Source=old.mdb"_s, error));
+        const QByteArray before = readAll(path);
+        const rlim_t limit = 40; // less than the file, more than nothing
+        QVERIFY(before.size() > qsizetype(limit));
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+        bool written = true;
+        {
+            FileSizeLimit::Scope full(limit);
+            written = ConfigFile::writeConnectionString(dir.path(), u"Provider=SQLite;Data Source=new.mdb"_s,
+                                                        error);
+        }
+        QVERIFY(!written);
+        QVERIFY2(error.contains(u"Config.Ini"_s), qPrintable(error));
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+
+        QString connection;
+        QVERIFY(ConfigFile::readConnectionString(dir.path(), connection, error));
+        QCOMPARE(connection, u"Provider=SQLite;Data Source=old.mdb"_s);
+
+        // Where the folder takes no new file, the file is overwritten in place; when that runs out of room,
+        // its old bytes go back over the blocks it had.
+        const QByteArray longer = before + "; a longer file than before\r\n";
+        {
+            FileSizeLimit::Scope full(before.size() + 8);
+            QVERIFY(!WholeFile::overwriteInPlace(path, longer, error));
+        }
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(path), before);
+        QVERIFY2(WholeFile::overwriteInPlace(path, longer, error), qPrintable(error));
+        QCOMPARE(readAll(path), longer);
+        QVERIFY2(WholeFile::overwriteInPlace(path, "[Defaults]\r\n", error), qPrintable(error));
+        QCOMPARE(readAll(path), "[Defaults]\r\n"_ba);
     }
 
     void unwritableFolder() {

@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +60,28 @@ struct Window {
         const QModelIndex index = view->model()->index(row, 1);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+    int column(const QString& name) const {
+        for (int c = 0; c < window.model()->columnCount(); ++c)
+            if (window.model()->fieldName(c) == name)
+                return c;
+        return -1;
+    }
+    // Types text into a cell through the editor the view opens over it; false when no editor opens.
+    bool typeInto(int row, int column, const QString& text) {
+        QTableView* view = window.DBAdvGrid1;
+        const QModelIndex index = view->model()->index(row, column);
+        view->setCurrentIndex(index);
+        view->edit(index);
+        QLineEdit* editor = view->viewport()->findChild<QLineEdit*>();
+        if (!editor)
+            return false;
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits on a queued call
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // and drops its editor
+        QCoreApplication::processEvents(); // what the model found out while writing back
+        return true;
     }
     void clickHeading() {
         QHeaderView* header = window.DBAdvGrid1->horizontalHeader();
@@ -335,6 +358,68 @@ private slots:
         QVERIFY(w.settle());
         QCOMPARE(g.model()->rowCount(), 0);
         QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
+    }
+
+    // A void acts on the invoice of the row the operator clicked, however the list's rows have changed since:
+    // an edit that takes a row out of the search, or rows another desk removed, read again for an edit.
+    void voidFollowsTheClickedInvoice_data() { addProviderRows(); }
+    void voidFollowsTheClickedInvoice() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        const QStringList names{u"甲公司"_s, u"乙公司"_s, u"丙公司"_s, u"丁公司"_s};
+        for (int i = 0; i < names.size(); ++i)
+            f.add(u"TaxZly"_s, i + 1, u"2009000%1"_s.arg(i + 1), names[i], u"2009-05-01 00:00:00"_s, u"10"_s);
+        auto stored = [&] {
+            QStringList numbers;
+            QSqlQuery query = f.db.run(u"SELECT 发票号码 FROM TaxZly ORDER BY ID"_s);
+            while (query.next())
+                numbers << query.value(0).toString();
+            return numbers;
+        };
+        Window w(f);
+        TGenLibrary& g = w.window;
+        g.show();
+        QVERIFY(w.settle());
+        const int name = w.column(u"客户名称"_s);
+        QVERIFY(name > 0);
+        g.cxButton2->click(); // editing on
+
+        // The operator searches, clicks the second invoice and renames its customer so that the search no
+        // longer finds it. The row stays where it was until the next search, and stays the one to void.
+        g.AdvEdit2->setText(u"公司"_s);
+        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        QVERIFY(w.settle());
+        QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+        w.clickRow(1);
+        QCOMPARE(g.SelectedRow, 2);
+        QVERIFY(w.typeInto(1, name, u"个人"_s));
+        QVERIFY(w.settle());
+        QVERIFY(w.prompter.prompts.isEmpty());
+        QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+        QCOMPARE(g.model()->text(1, name), u"个人"_s);
+        QCOMPARE(g.model()->text(2, name), u"丙公司"_s);
+        g.cxButton9->click();
+        QCOMPARE(w.prompter.lastText(), u"作废成功！    "_s);
+        QCOMPARE(stored(), (QStringList{u"20090001"_s, u"20090003"_s, u"20090004"_s}));
+        QVERIFY(w.settle());
+        QCOMPARE(w.ids(), (QStringList{u"1"_s, u"3"_s, u"4"_s}));
+
+        // The operator clicks the third row; meanwhile another desk voids the first invoice. An edit of the
+        // last row reads the rows again: the list shows the table as it now stands, without empty rows, and
+        // the clicked invoice, now one row higher, is still the one voided.
+        w.clickRow(2);
+        QCOMPARE(g.SelectedRow, 3);
+        QCOMPARE(g.model()->text(2, 1), u"20090004"_s);
+        f.db.run(u"DELETE FROM TaxZly WHERE ID = 1"_s);
+        QVERIFY(w.typeInto(1, name, u"丙公司分部"_s));
+        QVERIFY(w.settle());
+        QCOMPARE(w.ids(), (QStringList{u"3"_s, u"4"_s}));
+        QCOMPARE(g.SelectedRow, 2);
+        w.prompter.prompts.clear();
+        g.cxButton9->click();
+        QCOMPARE(w.prompter.lastText(), u"作废成功！    "_s);
+        QCOMPARE(stored(), QStringList{u"20090003"_s});
     }
 
     void editingInPlace_data() { addProviderRows(); }

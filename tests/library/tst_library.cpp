@@ -383,6 +383,68 @@ private slots:
         }
     }
 
+    // A paged, searched list whose rows change: an edit that takes a row out of the search keeps it in the
+    // list (and in the count), so no row below it moves; a page read again after another desk removed one
+    // of its rows is found out, once, instead of showing the next page's row in its place.
+    void pagedListChanges_data() { addProviderRows(); }
+    void pagedListChanges() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        const int rows = LibraryModel::PageSize * 5 / 2;
+        {
+            DbTransaction transaction(f.db);
+            for (int i = 1; i <= rows; ++i)
+                f.add(u"TaxZly"_s, i, u"%1"_s.arg(50000000 + i), u"甲客户"_s, u"2009-05-01 00:00:00"_s,
+                      u"1"_s);
+            f.add(u"TaxZly"_s, rows + 1, u"59999999"_s, u"乙客户"_s, u"2009-05-01 00:00:00"_s, u"1"_s);
+            transaction.commit();
+        }
+        const LibrarySearch search = LibrarySearch::name(u"甲"_s);
+        LibraryModel model;
+        model.open(f.db, rental(), search);
+        const LibraryFigures counted = Library::countFigures(f.db, rental(), search, LibraryModel::PageSize);
+        model.addRows(counted);
+        QCOMPARE(model.rowCount(), rows);
+        model.setEditable(true);
+        QSignalSpy widened(&model, &LibraryModel::searchWidened);
+        QSignalSpy changed(&model, &LibraryModel::rowsChanged);
+        int name = 0;
+        while (model.fieldName(name) != u"客户名称"_s)
+            ++name;
+
+        const int edited = LibraryModel::PageSize / 2;
+        QVERIFY(model.setData(model.index(edited, name), u"丙客户"_s));
+        QCOMPARE(widened.size(), 1);
+        QCOMPARE(model.search().keptIds, std::vector<qint64>{edited + 1});
+        QCOMPARE(model.text(edited, name), u"丙客户"_s);
+        for (int r : {0, edited, edited + 1, LibraryModel::PageSize - 1, LibraryModel::PageSize, rows - 1})
+            QCOMPARE(model.rowId(r), qint64(r + 1));
+        // Counted again, the list is the same rows with the same page anchors.
+        const LibraryFigures again =
+            Library::countFigures(f.db, rental(), model.search(), LibraryModel::PageSize);
+        QCOMPARE(again.rows, counted.rows);
+        QCOMPARE(again.anchors, counted.anchors);
+        QCOMPARE(Library::countFigures(f.db, rental(), search, LibraryModel::PageSize).rows,
+                 qint64(rows - 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.size(), 0);
+
+        // Another desk removes a row of the second page; an edit there reads the page again.
+        f.db.run(u"DELETE FROM TaxZly WHERE ID = ?"_s, {LibraryModel::PageSize + 10});
+        const int below = LibraryModel::PageSize + 20;
+        QVERIFY(model.setData(model.index(below, name), u"丁客户"_s));
+        QCOMPARE(changed.size(), 0); // told after the edit has returned
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(model.rowId(2 * LibraryModel::PageSize), qint64(2 * LibraryModel::PageSize + 1));
+        QCOMPARE(model.rowOfId(2 * LibraryModel::PageSize + 1), 2 * LibraryModel::PageSize);
+        QCOMPARE(model.rowOfId(LibraryModel::PageSize + 10), -1);
+        QVERIFY(model.setData(model.index(0, name), u"戊客户"_s));
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.size(), 1); // once per listing
+    }
+
     void memoryBounded_data() { addProviderRows(); }
     void memoryBounded() {
         QFETCH(QString, provider);
@@ -446,6 +508,51 @@ private slots:
         QCOMPARE(csvFigures.invoices, figures.invoices);
         QCOMPARE(csvFigures.total, figures.total);
         QCOMPARE(Library::totalText(figures), u"3751.5"_s);
+    }
+
+    // A text cell a spreadsheet would run as a formula is written with a leading apostrophe; numbers stay
+    // numbers, a negative amount or count included.
+    void csvFormulaCells_data() { addProviderRows(); }
+    void csvFormulaCells() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        const QList<QPair<QString, QString>> names{
+            {u"=1+2"_s, u"'=1+2"_s},
+            {u"+86 21 5555"_s, u"'+86 21 5555"_s},
+            {u"-甲公司"_s, u"'-甲公司"_s},
+            {u"@SUM(A1)"_s, u"'@SUM(A1)"_s},
+            {u"=A1&\"x\""_s, u"\"'=A1&\"\"x\"\"\""_s},
+            {u"\t=1"_s, u"'\t=1"_s},
+            {u"甲=公司-1"_s, u"甲=公司-1"_s},
+            {u"12"_s, u"12"_s},
+        };
+        for (int i = 0; i < names.size(); ++i)
+            f.add(u"TaxZly"_s, i + 1, u"2009%1"_s.arg(i, 4, 10, QChar(u'0')), names[i].first,
+                  u"2009-05-01 00:00:00"_s, u"-12.5"_s,
+                  {{u"天数"_s, -3}, {u"备注"_s, u"=cmd|' /C calc'!A0"_s}});
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        LibraryFigures figures;
+        QString error;
+        QVERIFY2(Library::writeCsv(buffer, f.db, rental(), LibrarySearch::all(), figures, error),
+                 qPrintable(error));
+        QStringList lines = QString::fromUtf8(buffer.data().mid(3)).split(u"\r\n"_s);
+        QCOMPARE(lines.takeLast(), QString());
+        const QStringList header = lines.takeFirst().split(u',');
+        const qsizetype name = header.indexOf(u"客户名称"_s), total = header.indexOf(u"金额合计"_s),
+                        days = header.indexOf(u"天数"_s), remarks = header.indexOf(u"备注"_s);
+        QVERIFY(name >= 0 && total >= 0 && days >= 0 && remarks >= 0);
+        QCOMPARE(lines.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const QStringList fields = lines[i].split(u',');
+            QCOMPARE(fields.size(), header.size());
+            QCOMPARE(fields[name], names[i].second);
+            QCOMPARE(fields[total], u"-12.50"_s);
+            QCOMPARE(fields[days], u"-3"_s);
+            QCOMPARE(fields[remarks], u"'=cmd|' /C calc'!A0"_s);
+            QCOMPARE(fields[1], u"2009%1"_s.arg(i, 4, 10, QChar(u'0')));
+        }
     }
 
     // taxinvoice-tool library: the figures by the same rule, the listed rows as the same CSV, and a clear

@@ -1,0 +1,114 @@
+#include "data/WholeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace WholeFile {
+
+namespace {
+
+// Waits until what was written to the file is on the disk; some file systems report a full disk only here.
+bool syncToDisk(QFileDevice& file, QString& cause) {
+#ifdef Q_OS_UNIX
+    const int fd = file.handle();
+    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        cause = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(cause);
+#endif
+    return true;
+}
+
+bool writeAll(QFileDevice& file, const QByteArray& bytes) {
+    return file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
+}
+
+QString errorOf(const QFileDevice& file) {
+    const QString text = file.errorString();
+    return text.isEmpty() || file.error() == QFileDevice::NoError ? u"写入不完整"_s : text;
+}
+
+} // namespace
+
+bool finish(QSaveFile& file, QString& cause) {
+    if (!file.isOpen()) {
+        cause = errorOf(file);
+        return false;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        cause = errorOf(file);
+        file.cancelWriting(); // the new file is removed with the QSaveFile
+        return false;
+    }
+    if (!syncToDisk(file, cause)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        cause = errorOf(file);
+        return false;
+    }
+    return true;
+}
+
+bool write(const QString& path, const QByteArray& bytes, QString& cause, bool inPlace) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        cause = file.errorString();
+        if (inPlace && QFileInfo(path).isFile())
+            return overwriteInPlace(path, bytes, cause);
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        cause = errorOf(file);
+        file.cancelWriting();
+        return false;
+    }
+    return finish(file, cause);
+}
+
+bool overwriteInPlace(const QString& path, const QByteArray& bytes, QString& cause) {
+    cause.clear();
+    QByteArray old;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite)) { // not emptied: the old bytes stay until overwritten
+            cause = file.errorString();
+            return false;
+        }
+        old = file.readAll();
+        if (file.error() != QFileDevice::NoError || old.size() != file.size()) {
+            cause = errorOf(file);
+            return false;
+        }
+        bool written = file.seek(0) && writeAll(file, bytes);
+        if (written && bytes.size() < old.size())
+            written = file.resize(bytes.size());
+        if (written && syncToDisk(file, cause))
+            return true;
+        if (cause.isEmpty())
+            cause = errorOf(file);
+    }
+    // The old bytes fit in the blocks the file already holds.
+    QFile file(path);
+    QString ignored;
+    const bool restored = file.open(QIODevice::ReadWrite) && writeAll(file, old) && file.resize(old.size()) &&
+                          syncToDisk(file, ignored);
+    if (!restored)
+        cause += u"；原文件未能恢复"_s;
+    return false;
+}
+
+} // namespace WholeFile

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QSaveFile;
+
+// Files that are either written whole or left as they were. A QSaveFile writes beside its file and puts the
+// new one in place on commit(); but a write that fails only when its buffer is flushed (a full disk, a file
+// size limit) does not stop commit() from putting a short file in place. These routines flush and check the
+// file, and make sure it reached the disk, before it replaces the old one.
+namespace WholeFile {
+
+// Finishes a QSaveFile opened for writing: flushes it, checks that every byte was written and reached the
+// disk, and puts it in place. On failure the new file is discarded (the old one, if any, stays as it was),
+// and cause is set to what went wrong.
+bool finish(QSaveFile& file, QString& cause);
+
+// Writes bytes as the whole content of path through a QSaveFile and finish(). When inPlace is true and the
+// folder allows no new file beside an existing, writable one, the file is overwritten in place instead
+// (overwriteInPlace).
+bool write(const QString& path, const QByteArray& bytes, QString& cause, bool inPlace = false);
+
+// Overwrites the existing file path with bytes in place, without first emptying it: should a write fail, the
+// file's old bytes are written back over the blocks it already had and its old length restored, so that it
+// is left as it was. Sets cause and returns false on failure.
+bool overwriteInPlace(const QString& path, const QByteArray& bytes, QString& cause);
+
+} // namespace WholeFile
