@@ -4,7 +4,8 @@
 // The backup is written under FILE exactly as given (the window's save dialog appends ".MDB" to a bare
 // name; a script names its file in full, and restore FILE reads the same name back). All three may run
 // while the program has the database open: restore and compact write the database file in one
-// transaction, and compact is refused when the program commits something while it runs.
+// transaction, and compact is refused when the program commits something while it runs. Restore and compact
+// act only on the database the program uses: they refuse when Config.Ini names another one.
 #include "ToolCommand.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// These commands never use the configured connection; say so when it names a server.
+// The backup never uses the configured connection; say so when it names a server.
 void noteServerConnection(const QString& dir) {
     QString connection, error;
     ConnectionSpec link;
@@ -78,14 +79,26 @@ int backup(QStringList args) {
     return 0;
 }
 
+// The connection string in dir's Config.Ini (empty when there is none); false with error when it cannot be
+// read.
+bool programConnection(const QString& dir, QString& connection, QString& error) {
+    if (ConfigFile::readConnectionString(dir, connection, error))
+        return true;
+    error = u"无法读取程序的数据库连接：%1"_s.arg(error);
+    return false;
+}
+
 int restore(QStringList args) {
     QString dir;
     if (!parse(args, 1, RestoreUsage, dir))
         return 2;
-    noteServerConnection(dir);
     TDataModule1 none;
-    DatabaseMaintenance maintenance(none, QString(), dir);
-    QString error;
+    QString connection, error;
+    if (!programConnection(dir, connection, error)) {
+        ToolIo::err(u"恢复失败！%1"_s.arg(error));
+        return 1;
+    }
+    DatabaseMaintenance maintenance(none, connection, dir);
     if (!maintenance.restore(QFileInfo(args.first()).absoluteFilePath(), error)) {
         ToolIo::err(u"恢复失败！%1"_s.arg(error));
         return 1;
@@ -98,12 +111,15 @@ int compact(QStringList args) {
     QString dir;
     if (!parse(args, 0, CompactUsage, dir))
         return 2;
-    noteServerConnection(dir);
     TDataModule1 none;
-    DatabaseMaintenance maintenance(none, QString(), dir);
+    QString connection, error;
+    if (!programConnection(dir, connection, error)) {
+        ToolIo::err(u"数据库压缩失败！%1"_s.arg(error));
+        return 1;
+    }
+    DatabaseMaintenance maintenance(none, connection, dir);
     const QString path = maintenance.databaseFile();
     const QString before = sizeText(path);
-    QString error;
     if (!maintenance.compact(error)) {
         ToolIo::err(u"数据库压缩失败！%1"_s.arg(error));
         return 1;

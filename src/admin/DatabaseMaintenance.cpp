@@ -4,15 +4,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 
@@ -26,8 +33,23 @@ constexpr int LockWaitMs = 30000;
 // Why a compaction was given up: another connection committed while the compacted copy was made.
 const QString ChangedMeanwhile = u"压缩期间数据库被其他程序改动，请稍后再试"_s;
 
+// The side files SQLite keeps beside a database while it is in use.
+const QStringList SideSuffixes{u"-journal"_s, u"-wal"_s, u"-shm"_s};
+
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
+}
+
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Whether a and b name the same file (or would, once created).
+bool sameFile(const QString& a, const QString& b) {
+    const QFileInfo x(a), y(b);
+    if (x.exists() && y.exists())
+        return x.canonicalFilePath() == y.canonicalFilePath();
+    return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
 }
 
 // One raw SQLite connection, closed when it goes out of scope.
@@ -58,6 +80,11 @@ public:
     }
     sqlite3* handle() const { return db_; }
     QString message() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
+    // Whether the last statement failed because another connection held the database for too long.
+    bool busy() const {
+        const int code = sqlite3_errcode(db_) & 0xFF;
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    }
 
     // Runs sql with at most one bound text; collects the first column of every row as text.
     bool query(const QString& sql, QStringList& rows, QString& error, const QString& parameter = {}) {
@@ -78,6 +105,24 @@ public:
         sqlite3_finalize(statement);
         if (rc != SQLITE_DONE) {
             error = message();
+            return false;
+        }
+        return true;
+    }
+    bool run(const QString& sql, QString& error) {
+        QStringList none;
+        return query(sql, none, error);
+    }
+
+    // Puts the database into the rollback-journal mode, for this connection and every later one (a file
+    // in write-ahead-log mode is marked so in its header).
+    bool useRollbackJournal(QString& error) {
+        QStringList mode;
+        if (!query(u"PRAGMA journal_mode = DELETE"_s, mode, error))
+            return false;
+        if (mode != QStringList{u"delete"_s}) {
+            error = u"无法将数据库改为回滚日志模式（现为 %1），可能有其他程序以该模式打开着它"_s.arg(
+                mode.value(0));
             return false;
         }
         return true;
@@ -147,36 +192,147 @@ bool replaceFile(const QString& from, const QString& to, QString& error) {
     return true;
 }
 
-// An empty file with a unique name, for a copy to be written into. Stays on disk until the object goes
-// (unless setAutoRemove(false) after renaming it into place). It takes the permissions of the file it will
-// replace, when there is one.
-bool reserveFile(QTemporaryFile& file, const QString& replaces, QString& error) {
-    if (!file.open()) {
-        error = u"无法创建临时文件：%1"_s.arg(file.errorString());
-        return false;
+// The names of one kind of temporary file: prefix, six letters or digits, suffix.
+struct ScratchName {
+    QString prefix;
+    QString suffix;
+
+    bool matches(const QString& name) const {
+        if (name.size() != prefix.size() + 6 + suffix.size() || !name.startsWith(prefix) ||
+            !name.endsWith(suffix))
+            return false;
+        for (qsizetype i = prefix.size(); i < prefix.size() + 6; ++i) {
+            const char16_t c = name.at(i).unicode();
+            if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+                return false;
+        }
+        return true;
     }
-    file.close();
-    const QFileInfo old(replaces);
-    if (old.isFile())
-        QFile::setPermissions(file.fileName(), old.permissions());
-    return true;
+};
+
+const ScratchName CompactCopy{u"temp-"_s, u".mdb"_s};
+const ScratchName RestoreIncoming{u"BKdata-restore-"_s, u".mdb"_s};
+const ScratchName RestorePrevious{u"BKdata-previous-"_s, u".mdb"_s};
+ScratchName backupPart(const QString& target) {
+    return {QFileInfo(target).fileName() + u".part-"_s, QString()};
 }
 
-// Opens path read-only and checks it: a database, the six tables, and integrity (quick or full check).
-bool verify(const QString& path, bool fullCheck, QString& error) {
-    if (!QFileInfo(path).isFile()) {
-        error = u"文件不存在：%1"_s.arg(native(path));
+// Whether the descriptor fd is open on the file that path names now.
+bool stillNamed(int fd, const QByteArray& path) {
+    struct stat opened = {};
+    struct stat named = {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+void removeWithSideFiles(const QByteArray& path) {
+    ::unlink(path.constData());
+    for (const QString& suffix : SideSuffixes)
+        ::unlink((path + QFile::encodeName(suffix)).constData());
+}
+
+// A temporary file of one run: created empty under a name of its own and locked for as long as the run
+// goes on, so that another run can tell it from a file left behind by a run that was killed. The lock is
+// flock(), which belongs to this object's descriptor alone: closing another descriptor of the file (SQLite
+// closing its connection) does not release it, as it would release the POSIX locks SQLite uses. Removed
+// with its journal when the object goes, unless kept.
+//
+// The descriptor is closed only when no SQLite connection of this process has the file open any more:
+// every connection to it lives in a narrower scope than the object.
+class ScratchFile {
+public:
+    ScratchFile() = default;
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    ~ScratchFile() {
+        if (fd_ < 0)
+            return;
+        // Removed while still locked, so that no other run removes a file of the same name meanwhile.
+        removeWithSideFiles(QFile::encodeName(name_));
+        ::close(fd_);
+    }
+
+    // Creates the file in dir; it takes the permissions of the file it will replace, when there is one.
+    bool create(const QString& dir, const ScratchName& kind, const QString& replaces, QString& error) {
+        const QByteArray suffix = QFile::encodeName(kind.suffix);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QByteArray path = QFile::encodeName(QDir(dir).filePath(kind.prefix)) + "XXXXXX" + suffix;
+            const int fd = ::mkostemps(path.data(), int(suffix.size()), O_CLOEXEC);
+            if (fd < 0) {
+                error = u"无法创建临时文件 %1：%2"_s.arg(native(QFile::decodeName(path)), systemError(errno));
+                return false;
+            }
+            // Another run may have taken the new file for a stale one before it was locked: then it is
+            // gone, and another name is tried.
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, path)) {
+                struct stat old = {};
+                if (::stat(QFile::encodeName(replaces).constData(), &old) == 0)
+                    ::fchmod(fd, old.st_mode & 07777);
+                fd_ = fd;
+                name_ = QFile::decodeName(path);
+                return true;
+            }
+            ::close(fd);
+        }
+        error = u"无法创建临时文件：%1"_s.arg(native(QDir(dir).filePath(kind.prefix)));
         return false;
     }
-    RawDb db;
-    QString cause;
-    if (!db.open(path, SQLITE_OPEN_READONLY, cause)) {
-        error = u"无法打开数据库文件 %1：%2"_s.arg(native(path), cause);
-        return false;
+    const QString& fileName() const { return name_; }
+    // The file has been renamed into place: it is no temporary file any more. Unlocks it.
+    void keep() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
     }
+
+private:
+    QString name_;
+    int fd_ = -1;
+};
+
+// Removes from dir the temporary files of the given kinds that runs which ended without cleaning up left
+// behind, with their journals: every such file that no run holds locked. A file that a run still uses
+// stays.
+void removeStale(const QString& dir, const QList<ScratchName>& kinds) {
+    auto ofKind = [&](const QString& name) {
+        for (const ScratchName& kind : kinds)
+            if (kind.matches(name))
+                return true;
+        return false;
+    };
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!ofKind(name))
+            continue;
+        const QByteArray path = QFile::encodeName(QDir(dir).filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, path))
+            removeWithSideFiles(path);
+        ::close(fd);
+    }
+    // A journal whose file has gone belongs to no run.
+    for (const QString& name : names)
+        for (const QString& suffix : SideSuffixes)
+            if (name.endsWith(suffix) && ofKind(name.chopped(suffix.size())) &&
+                !QFileInfo::exists(QDir(dir).filePath(name.chopped(suffix.size()))))
+                ::unlink(QFile::encodeName(QDir(dir).filePath(name)).constData());
+}
+
+// What a check of a database file looks at besides the six tables and a quick integrity check.
+enum Check : unsigned {
+    FullCheck = 1,  // the full integrity check, which also compares every index with its table
+    Restorable = 2, // complete, the schema's columns, no triggers or views of its own
+};
+
+// Checks the database of db, which is the file path.
+bool check(RawDb& db, const QString& path, unsigned checks, QString& error) {
     QStringList tables;
+    QString cause;
     if (!db.query(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s, tables, cause)) {
-        error = u"%1 不是数据库文件：%2"_s.arg(native(path), cause);
+        error = db.busy() ? u"数据库文件 %1 正被其他程序使用：%2"_s.arg(native(path), cause)
+                          : u"%1 不是数据库文件：%2"_s.arg(native(path), cause);
         return false;
     }
     QStringList missing;
@@ -187,16 +343,91 @@ bool verify(const QString& path, bool fullCheck, QString& error) {
         error = u"%1 不是本系统的数据库，缺少数据表：%2"_s.arg(native(path), missing.join(u", "_s));
         return false;
     }
+    if (checks & Restorable) {
+        QStringList faults;
+        for (const QString& table : Schema::tableNames()) {
+            QStringList present;
+            if (!db.query(u"SELECT name FROM pragma_table_info(?)"_s, present, cause, table)) {
+                error = u"无法读取 %1 的数据表 %2：%3"_s.arg(native(path), table, cause);
+                return false;
+            }
+            QStringList absent;
+            for (const QString& column : Schema::columnNames(table))
+                if (!present.contains(column, Qt::CaseInsensitive))
+                    absent << column;
+            if (!absent.isEmpty())
+                faults << u"数据表 %1 缺少列：%2"_s.arg(table, absent.join(u", "_s));
+        }
+        if (!faults.isEmpty()) {
+            error = u"%1 不是本系统的数据库：%2"_s.arg(native(path), faults.join(u"；"_s));
+            return false;
+        }
+        // The program's schema has neither: whatever a trigger would do on the program's writes, or a view
+        // would show, comes from elsewhere.
+        QStringList foreign;
+        if (!db.query(
+                u"SELECT CASE type WHEN 'trigger' THEN '触发器 ' ELSE '视图 ' END || name FROM sqlite_master "
+                u"WHERE type IN ('trigger', 'view') ORDER BY type, name"_s,
+                foreign, cause)) {
+            error = u"无法读取 %1：%2"_s.arg(native(path), cause);
+            return false;
+        }
+        if (!foreign.isEmpty()) {
+            error = u"%1 含有本系统的数据库没有的触发器或视图：%2"_s.arg(native(path), foreign.join(u", "_s));
+            return false;
+        }
+        // A file cut short reads as if its missing end were zeros, which an integrity check need not notice.
+        // (In write-ahead-log mode the newest pages may be in the log beside the file.)
+        QStringList mode, pageSize, pageCount;
+        if (!db.query(u"PRAGMA journal_mode"_s, mode, cause) ||
+            !db.query(u"PRAGMA page_size"_s, pageSize, cause) ||
+            !db.query(u"PRAGMA page_count"_s, pageCount, cause)) {
+            error = u"无法读取 %1：%2"_s.arg(native(path), cause);
+            return false;
+        }
+        const qint64 page = pageSize.value(0).toLongLong();
+        const qint64 expected = page * pageCount.value(0).toLongLong();
+        const qint64 length = QFileInfo(path).size();
+        if (page <= 0 || length % page != 0 || (mode.value(0) != u"wal"_s && length != expected)) {
+            error = u"%1 不完整或已损坏：文件长 %2 字节，数据库应有 %3 字节"_s.arg(native(path))
+                        .arg(length)
+                        .arg(expected);
+            return false;
+        }
+    }
     QStringList result;
-    if (!db.query(fullCheck ? u"PRAGMA integrity_check"_s : u"PRAGMA quick_check"_s, result, cause)) {
+    if (!db.query((checks & FullCheck) ? u"PRAGMA integrity_check"_s : u"PRAGMA quick_check"_s, result,
+                  cause)) {
         error = u"数据库检查失败：%1"_s.arg(cause);
         return false;
     }
     if (result != QStringList{u"ok"_s}) {
-        error = u"数据库已损坏：%1"_s.arg(result.mid(0, 3).join(u"; "_s));
+        error = u"数据库 %1 已损坏：%2"_s.arg(native(path), result.mid(0, 3).join(u"; "_s));
         return false;
     }
     return true;
+}
+
+// Opens path (with the open flags) and checks it. busy, when given, tells whether the check failed only
+// because another connection held the database too long.
+bool verify(const QString& path, int flags, unsigned checks, QString& error, bool* busy = nullptr) {
+    if (busy)
+        *busy = false;
+    if (!QFileInfo(path).isFile()) {
+        error = u"文件不存在：%1"_s.arg(native(path));
+        return false;
+    }
+    RawDb db;
+    QString cause;
+    if (!db.open(path, flags, cause)) {
+        error = u"无法打开数据库文件 %1：%2"_s.arg(native(path), cause);
+        return false;
+    }
+    if (check(db, path, checks, error))
+        return true;
+    if (busy)
+        *busy = db.busy();
+    return false;
 }
 
 // The number of rows of each of the six tables.
@@ -210,46 +441,65 @@ bool rowCounts(RawDb& db, QStringList& counts, QString& error) {
 }
 
 // The database's change counter (header bytes 24 to 27), which every commit by any connection changes in
-// the rollback-journal mode the program keeps its file in (a write-ahead log would not change it); -1 when
-// it cannot be read.
-qint64 changeCounter(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(24))
-        return -1;
-    const QByteArray bytes = file.read(4);
-    if (bytes.size() != 4)
-        return -1;
-    return (qint64(quint8(bytes[0])) << 24) | (quint8(bytes[1]) << 16) | (quint8(bytes[2]) << 8) |
-           quint8(bytes[3]);
+// the rollback-journal mode the program keeps its file in. Read through the connection's own open file: a
+// descriptor of our own, once closed, would drop every lock this process holds on the file. The caller
+// holds at least a shared lock, so that no commit is half-way.
+bool changeCounter(sqlite3* db, qint64& counter, QString& error) {
+    sqlite3_file* file = nullptr;
+    unsigned char bytes[4] = {};
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK) {
+        error = u"无法读取数据库文件的修改计数"_s;
+        return false;
+    }
+    counter =
+        (qint64(bytes[0]) << 24) | (qint64(bytes[1]) << 16) | (qint64(bytes[2]) << 8) | qint64(bytes[3]);
+    return true;
+}
+
+// The change counter and, when counts is given, the rows of each table, read in one read transaction.
+bool readState(RawDb& db, qint64& counter, QStringList* counts, QString& error) {
+    QStringList rows;
+    if (!db.run(u"BEGIN"_s, error))
+        return false;
+    // The first read takes the shared lock, which the transaction keeps to its end.
+    const bool ok = db.query(u"SELECT COUNT(*) FROM sqlite_master"_s, rows, error) &&
+                    (!counts || rowCounts(db, *counts, error)) && changeCounter(db.handle(), counter, error);
+    QString ignored;
+    db.run(u"ROLLBACK"_s, ignored);
+    return ok;
 }
 
 // Writes the database in source over the database file dest in one transaction of dest's own, provided
 // dest has not been committed to since its change counter was expected (when given). Any other connection to
 // dest, in this process or another, sees the new content afterwards (a renamed file would leave it writing
-// into the old one); a failure rolls dest back untouched.
+// into the old one); a failure rolls dest back untouched. dest stays in the rollback-journal mode.
 bool copyOver(const QString& source, const QString& dest, std::optional<qint64> expected, QString& error) {
     RawDb from, to;
-    if (!from.open(source, SQLITE_OPEN_READONLY, error) || !to.open(dest, SQLITE_OPEN_READWRITE, error))
+    if (!from.open(source, SQLITE_OPEN_READONLY, error) || !to.open(dest, SQLITE_OPEN_READWRITE, error) ||
+        !to.useRollbackJournal(error))
         return false;
     sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
     if (!backup) {
         error = to.message();
         return false;
     }
-    // No page yet: this only takes the write lock on dest, which keeps every other writer out from here on.
+    // No page yet: this only takes the exclusive lock on dest, which keeps every other writer out from here
+    // on.
     int rc = stepWaiting(backup, 0);
-    if (rc == SQLITE_OK && expected && changeCounter(dest) != *expected) {
-        sqlite3_backup_finish(backup);
-        error = ChangedMeanwhile;
-        return false;
+    if (rc == SQLITE_OK && expected) {
+        qint64 counter = -1;
+        if (!changeCounter(to.handle(), counter, error) || counter != *expected) {
+            sqlite3_backup_finish(backup);
+            if (counter >= 0)
+                error = ChangedMeanwhile;
+            return false;
+        }
     }
     if (rc == SQLITE_OK)
         rc = sqlite3_backup_step(backup, -1);
     return finishBackup(backup, rc, to, error);
 }
-
-// The side files SQLite keeps beside a database while it is in use.
-const QStringList SideSuffixes{u"-journal"_s, u"-wal"_s, u"-shm"_s};
 
 } // namespace
 
@@ -262,26 +512,40 @@ QString DatabaseMaintenance::databaseFile(const QString& appDir) {
 }
 
 bool DatabaseMaintenance::liveUsesFile() const {
-    if (!live_.isOpen() || !live_.isSQLite())
-        return false;
-    const QFileInfo a(live_.sqliteFile()), b(file_);
-    if (a.exists() && b.exists())
-        return a.canonicalFilePath() == b.canonicalFilePath();
-    return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
+    return live_.isOpen() && live_.isSQLite() && sameFile(live_.sqliteFile(), file_);
+}
+
+bool DatabaseMaintenance::connectedToFile(QString& error) const {
+    if (connectionString_.trimmed().isEmpty())
+        return true;
+    ConnectionSpec link;
+    QString cause;
+    if (ConnectionSpec::parse(connectionString_, link, cause) &&
+        link.provider == ConnectionSpec::Provider::SQLite &&
+        sameFile(TDataModule1::resolveFile(link.dataSource, appDir_), file_))
+        return true;
+    error = u"程序连接的不是内置数据库文件 %1，还原和压缩只作用于程序连接的数据库"_s.arg(native(file_));
+    return false;
 }
 
 bool DatabaseMaintenance::fileKilobytes(const QString& path, qint64& kb, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = u"无法读取文件 %1：%2"_s.arg(native(path), file.errorString());
+    // Taken from the directory entry: opening the database file here could drop the locks of this process's
+    // connections to it.
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        error = u"无法读取文件：%1"_s.arg(native(path));
         return false;
     }
-    kb = kilobytes(file.size());
+    kb = kilobytes(info.size());
     return true;
 }
 
 bool DatabaseMaintenance::checkDatabase(const QString& path, QString& error) {
-    return verify(path, false, error);
+    return verify(path, SQLITE_OPEN_READONLY, 0, error);
+}
+
+bool DatabaseMaintenance::checkRestorable(const QString& path, QString& error) {
+    return verify(path, SQLITE_OPEN_READONLY, FullCheck | Restorable, error);
 }
 
 bool DatabaseMaintenance::backup(const QString& target, QString& error) {
@@ -302,21 +566,25 @@ bool DatabaseMaintenance::backup(const QString& target, QString& error) {
             error = u"数据库文件不存在：%1"_s.arg(native(file_));
             return false;
         }
-        if (!own.open(file_, SQLITE_OPEN_READONLY, error))
+        // Read-write, so that a journal left by a writer that crashed is rolled back before the copy reads
+        // the file; a read-only connection could only refuse.
+        if (!own.open(file_, SQLITE_OPEN_READWRITE, error))
             return false;
         source = own.handle();
     }
-    QTemporaryFile part(info.absoluteFilePath() + u".part-XXXXXX"_s);
-    if (!reserveFile(part, info.absoluteFilePath(), error))
+    const ScratchName part = backupPart(target);
+    removeStale(info.absolutePath(), {part});
+    ScratchFile copy;
+    if (!copy.create(info.absolutePath(), part, info.absoluteFilePath(), error))
         return false;
     QString cause;
-    if (!copyInto(source, part.fileName(), cause)) {
+    if (!copyInto(source, copy.fileName(), cause)) {
         error = u"无法复制数据库：%1"_s.arg(cause);
         return false;
     }
-    if (!replaceFile(part.fileName(), info.absoluteFilePath(), error))
+    if (!replaceFile(copy.fileName(), info.absoluteFilePath(), error))
         return false;
-    part.setAutoRemove(false);
+    copy.keep();
     return true;
 }
 
@@ -339,34 +607,49 @@ bool DatabaseMaintenance::reopen(QString& error) {
 }
 
 bool DatabaseMaintenance::restore(const QString& source, QString& error) {
-    if (!checkDatabase(source, error))
+    if (!connectedToFile(error))
         return false;
     const QString dataDir = QFileInfo(file_).absolutePath();
+    removeStale(dataDir, {RestoreIncoming, RestorePrevious});
+    if (!checkRestorable(source, error))
+        return false;
     if (!QDir().mkpath(dataDir)) {
         error = u"无法创建目录：%1"_s.arg(native(dataDir));
         return false;
     }
     // First a complete, checked copy beside the database, so that nothing below can fail half-way.
-    QTemporaryFile incoming(dataDir + u"/BKdata-restore-XXXXXX.mdb"_s);
-    if (!reserveFile(incoming, file_, error))
+    ScratchFile incoming;
+    if (!incoming.create(dataDir, RestoreIncoming, file_, error))
         return false;
     {
-        RawDb from;
+        RawDb from, copy;
         QString cause;
+        // The copy is put into the rollback-journal mode before it goes anywhere: the backup copies the
+        // header that would put the database into write-ahead-log mode.
         if (!from.open(source, SQLITE_OPEN_READONLY, cause) ||
-            !copyInto(from.handle(), incoming.fileName(), cause)) {
+            !copyInto(from.handle(), incoming.fileName(), cause) ||
+            !copy.open(incoming.fileName(), SQLITE_OPEN_READWRITE, cause) ||
+            !copy.useRollbackJournal(cause)) {
             error = u"无法复制数据库：%1"_s.arg(cause);
             return false;
         }
+        if (!check(copy, incoming.fileName(), 0, error))
+            return false;
     }
-    if (!verify(incoming.fileName(), false, error))
-        return false;
 
     const bool wasLive = liveUsesFile();
     release();
     QString unsound;
-    if (verify(file_, false, unsound))
+    bool busy = false;
+    if (verify(file_, SQLITE_OPEN_READWRITE, 0, unsound, &busy))
         return restoreInPlace(incoming.fileName(), wasLive, error);
+    if (busy) {
+        // In use, not unsound: never renamed away under another program's feet.
+        error = unsound;
+        QString ignored;
+        reopen(ignored);
+        return false;
+    }
     // A missing or unreadable database file is replaced by renaming.
     const QString previous = file_ + u".previous"_s;
     const bool hadFile = QFileInfo::exists(file_);
@@ -399,10 +682,10 @@ bool DatabaseMaintenance::restore(const QString& source, QString& error) {
         putBack();
         return false;
     }
-    incoming.setAutoRemove(false);
+    incoming.keep();
     // The restored file must open before the previous one goes.
     QString cause;
-    const bool opens = wasLive ? reopen(cause) : verify(file_, false, cause);
+    const bool opens = wasLive ? reopen(cause) : verify(file_, SQLITE_OPEN_READWRITE, 0, cause);
     if (!opens) {
         live_.close();
         released_ = wasLive;
@@ -421,12 +704,12 @@ bool DatabaseMaintenance::restore(const QString& source, QString& error) {
 
 bool DatabaseMaintenance::restoreInPlace(const QString& incoming, bool wasLive, QString& error) {
     // The previous content is kept in a copy beside the database until the restored one opens.
-    QTemporaryFile kept(QFileInfo(file_).absolutePath() + u"/BKdata-previous-XXXXXX.mdb"_s);
+    ScratchFile kept;
     QString cause;
-    bool copied = reserveFile(kept, file_, cause);
+    bool copied = kept.create(QFileInfo(file_).absolutePath(), RestorePrevious, file_, cause);
     if (copied) {
         RawDb current;
-        copied = current.open(file_, SQLITE_OPEN_READONLY, cause) &&
+        copied = current.open(file_, SQLITE_OPEN_READWRITE, cause) &&
                  copyInto(current.handle(), kept.fileName(), cause);
     }
     if (!copied || !copyOver(incoming, file_, std::nullopt, cause)) {
@@ -435,7 +718,7 @@ bool DatabaseMaintenance::restoreInPlace(const QString& incoming, bool wasLive, 
         reopen(ignored);
         return false;
     }
-    const bool opens = wasLive ? reopen(cause) : verify(file_, false, cause);
+    const bool opens = wasLive ? reopen(cause) : verify(file_, SQLITE_OPEN_READWRITE, 0, cause);
     if (!opens) {
         live_.close();
         released_ = wasLive;
@@ -449,6 +732,8 @@ bool DatabaseMaintenance::restoreInPlace(const QString& incoming, bool wasLive, 
 }
 
 bool DatabaseMaintenance::compact(QString& error) {
+    if (!connectedToFile(error))
+        return false;
     // The window releases the connection on its own thread before it runs this on a worker.
     if (!releaseDone_)
         release();
@@ -457,32 +742,37 @@ bool DatabaseMaintenance::compact(QString& error) {
         return false;
     }
     // Beside the database, never in the process's current directory.
-    QTemporaryFile compacted(QFileInfo(file_).absolutePath() + u"/temp-XXXXXX.mdb"_s);
-    if (!reserveFile(compacted, file_, error))
+    const QString dataDir = QFileInfo(file_).absolutePath();
+    removeStale(dataDir, {CompactCopy});
+    ScratchFile compacted;
+    if (!compacted.create(dataDir, CompactCopy, file_, error))
         return false;
-    // The compacted copy is of one state of the database; the counter read before and after it tells that
-    // nothing was committed meanwhile, and is checked again when the copy is written back.
-    const qint64 counter = changeCounter(file_);
+    // The compacted copy is of one state of the database; the change counter read before and after it tells
+    // that nothing was committed meanwhile, and is checked again when the copy is written back.
+    qint64 counter = -1;
     QStringList before;
     {
         RawDb db;
-        if (!db.open(file_, SQLITE_OPEN_READWRITE, error))
+        if (!db.open(file_, SQLITE_OPEN_READWRITE, error) || !db.useRollbackJournal(error) ||
+            !readState(db, counter, &before, error))
             return false;
         QStringList none;
-        if (!rowCounts(db, before, error) ||
-            !db.query(u"VACUUM INTO ?"_s, none, error, QDir::toNativeSeparators(compacted.fileName())))
+        if (!db.query(u"VACUUM INTO ?"_s, none, error, native(compacted.fileName())))
             return false;
+        qint64 after = -1;
+        if (!readState(db, after, nullptr, error))
+            return false;
+        if (after != counter) {
+            error = ChangedMeanwhile;
+            return false;
+        }
     }
-    if (counter < 0 || changeCounter(file_) != counter) {
-        error = ChangedMeanwhile;
-        return false;
-    }
-    if (!verify(compacted.fileName(), true, error))
-        return false;
     {
-        RawDb db;
+        RawDb copy;
         QStringList after;
-        if (!db.open(compacted.fileName(), SQLITE_OPEN_READONLY, error) || !rowCounts(db, after, error))
+        if (!copy.open(compacted.fileName(), SQLITE_OPEN_READWRITE, error) ||
+            !copy.useRollbackJournal(error) || !check(copy, compacted.fileName(), FullCheck, error) ||
+            !rowCounts(copy, after, error))
             return false;
         if (after != before) {
             error = u"压缩后的数据库行数不符"_s;

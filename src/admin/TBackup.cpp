@@ -23,6 +23,9 @@ namespace {
 const QString CompactCaption = u"提示信息"_s;
 const unsigned QuestionFlags = MsgFlags::YesNo | MsgFlags::IconQuestion; // 0x24
 const unsigned CompactInfoFlags = MsgFlags::IconInformation;             // 0x40
+// Restore and compaction are for administrators; a backup anybody may make.
+const QString RestoreRefused = u"只有管理员才能还原数据库！"_s;
+const QString CompactRefused = u"只有管理员才能压缩数据库！"_s;
 
 // One tab of the file kind: heading, backup/restore choice, file box with its "......" button, OK and exit.
 struct FileTab {
@@ -150,7 +153,7 @@ void TBackup::showEvent(QShowEvent* event) {
     const bool server = !data_.isSQLite();
     const QString note =
         server
-            ? u"当前连接的是 PostgreSQL 数据库：备份、还原和压缩只作用于程序目录下的内置数据库文件 data/BKdata.mdb。"_s
+            ? u"当前连接的是 PostgreSQL 数据库：备份只作用于程序目录下的内置数据库文件 data/BKdata.mdb；还原和压缩只作用于程序连接的数据库，此时不可用。"_s
             : QString();
     embeddedNote->setText(note);
     embeddedNote->setVisible(server);
@@ -195,7 +198,12 @@ void TBackup::BitBtn6Click() {
                 prompter_.fail(u"备份失败！\n%1"_s.arg(error));
         }
     } else if (RadioButton4->isChecked() && !openDialogFile.isEmpty()) {
-        if (!QFileInfo::exists(maintenance.databaseFile()) || askOverwrite()) {
+        // Restoring replaces every operator with those of the file, administrators included.
+        if (!state_.IsAdministrator) {
+            prompter_.warn(RestoreRefused);
+        } else if (!maintenance.connectedToFile(error)) {
+            prompter_.fail(u"恢复失败！\n%1"_s.arg(error));
+        } else if (!QFileInfo::exists(maintenance.databaseFile()) || askOverwrite()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             const bool ok = maintenance.restore(openDialogFile, error);
             QApplication::restoreOverrideCursor();
@@ -210,6 +218,17 @@ void TBackup::BitBtn6Click() {
 
 void TBackup::BitBtn3Click() {
     DatabaseMaintenance maintenance(data_, state_.ConnectionString, state_.AppDir);
+    QString refusal;
+    if (!state_.IsAdministrator) {
+        prompter_.warn(CompactRefused);
+        accept();
+        return;
+    }
+    if (!maintenance.connectedToFile(refusal)) {
+        prompter_.show(u"数据库压缩失败！\n%1"_s.arg(refusal), CompactCaption, CompactInfoFlags);
+        accept();
+        return;
+    }
     maintenance.release();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (prompter_.show(u"确定数据库压缩吗？"_s, CompactCaption, QuestionFlags) == PromptAnswer::Yes) {
@@ -223,7 +242,7 @@ void TBackup::BitBtn3Click() {
                  DatabaseMaintenance::fileKilobytes(path, kb, error);
         }
         if (ok)
-            prompter_.show(u"数据库压缩完毕！\n\r数据库压缩后大小:%1 KB"_s.arg(kb), CompactCaption,
+            prompter_.show(u"数据库压缩完毕！\n数据库压缩后大小:%1 KB"_s.arg(kb), CompactCaption,
                            CompactInfoFlags);
         else
             prompter_.show(u"数据库压缩失败！"_s, CompactCaption, CompactInfoFlags, error);

@@ -16,7 +16,9 @@ class QTabWidget;
 class QTextEdit;
 
 // Backup ("数据备份"): copies the embedded database file data/BKdata.mdb to a chosen file, restores it from
-// one, and compacts it. The SQL tab has the same controls and does nothing but close the window.
+// one, and compacts it. Any operator may make a backup; restore and compaction are for administrators, and
+// only while the program is connected to that file. The SQL tab has the same controls and does nothing but
+// close the window.
 class TBackup : public QDialog {
     Q_OBJECT
 public:

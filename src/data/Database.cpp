@@ -89,6 +89,22 @@ bool TDataModule1::open(const QString& connectionString, const QString& appDir, 
             db_.close();
             return fail(cause);
         }
+        probe.finish(); // no statement may be open when the journal mode changes
+        // The rollback-journal mode, whatever mode the file was left in: there every commit lands in the
+        // file itself and changes its change counter, which is how a compaction sees what other desks
+        // committed meanwhile; in write-ahead-log mode commits wait in a log beside the file.
+        QSqlQuery mode(db_);
+        if (!mode.exec(u"PRAGMA journal_mode = DELETE"_s) || !mode.next() ||
+            mode.value(0).toString() != u"delete"_s) {
+            const QString cause =
+                mode.isActive()
+                    ? u"数据库无法改为回滚日志模式（现为 %1），可能有其他程序以该模式打开着它"_s.arg(
+                          mode.value(0).toString())
+                    : sqlErrorText(mode.lastError());
+            mode = QSqlQuery();
+            db_.close();
+            return fail(cause);
+        }
     }
     // An older database gains the program's own tables. Where the user may not create tables the program
     // still works; what needs them does without.

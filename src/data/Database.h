@@ -36,7 +36,8 @@ public:
     TDataModule1& operator=(const TDataModule1&) = delete;
 
     // Opens ADOCon for connectionString; a relative SQLite file is taken relative to appDir. A missing
-    // SQLite file is an error (an empty database is never created). On failure returns false and sets
+    // SQLite file is an error (an empty database is never created); an SQLite file is put into (or kept in)
+    // the rollback-journal mode, and one that cannot be is refused. On failure returns false and sets
     // error to a text that holds the cause (the database's own message where there is one).
     bool open(const QString& connectionString, const QString& appDir, QString* error = nullptr);
     void close();

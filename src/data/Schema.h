@@ -10,6 +10,8 @@ namespace Schema {
 
 // The six tables the program needs, Admin first.
 QStringList tableNames();
+// The columns the schema gives table (one of tableNames()), in order; empty for any other name.
+QStringList columnNames(const QString& table);
 // Names of those tables that exist in the open database (compared without regard to case).
 QStringList existingTables(TDataModule1& db);
 

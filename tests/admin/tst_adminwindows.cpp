@@ -95,6 +95,8 @@ struct Program {
     bool open() {
         state.AppDir = dir.path() + u'/';
         state.ConnectionString = Connection;
+        state.OperatorName = TestDb::AdminName;
+        state.IsAdministrator = true;
         QString error;
         if (!Schema::createSQLiteFile(file(), TestDb::AdminName, TestDb::AdminPassword, error) ||
             !data.open(Connection, state.AppDir, &error)) {
@@ -480,7 +482,7 @@ private slots:
         QCOMPARE(p.prompter.prompts.at(1).flags, 0x40u);
         const qint64 kbAfter = QFileInfo(p.file()).size() / 1024;
         QVERIFY(kbAfter < kbBefore);
-        QCOMPARE(p.prompter.prompts.at(2).text, u"数据库压缩完毕！\n\r数据库压缩后大小:%1 KB"_s.arg(kbAfter));
+        QCOMPARE(p.prompter.prompts.at(2).text, u"数据库压缩完毕！\n数据库压缩后大小:%1 KB"_s.arg(kbAfter));
         QCOMPARE(p.prompter.prompts.at(2).caption, u"提示信息"_s);
         QCOMPARE(p.prompter.prompts.at(2).flags, 0x40u);
         QVERIFY(p.data.isOpen());
@@ -500,8 +502,9 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // With a server connection the window works on the embedded file all the same, and says so.
-    void serverConnectionUsesEmbeddedFile() {
+    // With a server connection the window backs up the embedded file all the same, and says so; restore and
+    // compaction, which would act on a database the program does not use, refuse and change nothing.
+    void serverConnection() {
         Program p;
         QVERIFY(p.open());
         p.storeInvoices(2);
@@ -525,25 +528,104 @@ private slots:
         QCOMPARE(p.prompter.texts(), QStringList{u"备份成功！   "_s});
         QVERIFY2(DatabaseMaintenance::checkDatabase(p.path(u"pg.MDB"_s), error), qPrintable(error));
 
+        const QByteArray before = digest(p.file());
         p.prompter.prompts.clear();
         p.prompter.openAtPrompt.clear();
         p.prompter.db = &pg;
         window.BitBtn3Click();
-        QCOMPARE(p.prompter.prompts.size(), 3);
-        QVERIFY(p.prompter.prompts.at(2).text.startsWith(u"数据库压缩完毕！"_s));
+        QCOMPARE(p.prompter.prompts.size(), 1);
+        QVERIFY(p.prompter.prompts.at(0).text.startsWith(u"数据库压缩失败！"_s));
+        QVERIFY2(p.prompter.prompts.at(0).text.contains(u"BKdata.mdb"_s), qPrintable(p.prompter.lastText()));
         // The server connection stays open throughout.
-        QCOMPARE(p.prompter.openAtPrompt, (QList<bool>{true, true, true}));
+        QCOMPARE(p.prompter.openAtPrompt, QList<bool>{true});
+        QVERIFY(pg.isOpen());
 
-        // Restore without a database file: copied at once, no question.
-        QVERIFY(QFile::remove(p.file()));
         window.chooseFile = [&](bool, const QString&) { return p.path(u"pg.MDB"_s); };
         window.RadioButton4->setChecked(true);
         window.Button2Click();
         p.prompter.prompts.clear();
         window.BitBtn6Click();
-        QCOMPARE(p.prompter.texts(), QStringList{u"恢复成功！   "_s});
-        QVERIFY2(DatabaseMaintenance::checkDatabase(p.file(), error), qPrintable(error));
+        QCOMPARE(p.prompter.prompts.size(), 1);
+        QVERIFY(p.prompter.prompts.at(0).text.startsWith(u"恢复失败！"_s));
+        QVERIFY2(p.prompter.prompts.at(0).text.contains(u"BKdata.mdb"_s), qPrintable(p.prompter.lastText()));
+        QCOMPARE(digest(p.file()), before);
+        QCOMPARE(QDir(p.path(u"data"_s)).entryList(QDir::Files), QStringList{u"BKdata.mdb"_s});
         QVERIFY(pg.isOpen());
+    }
+
+    // An operator who is not an administrator may back the database up; restore and compaction, reached
+    // through the tool button or the navigation links, tell him that they are for administrators and change
+    // nothing: a backup that lists him as administrator does not make him one.
+    void nonAdministrator() {
+        Program p;
+        QVERIFY(p.open());
+        p.storeInvoices(40);
+        const QString crafted = p.path(u"crafted.mdb"_s);
+        p.data.run(u"INSERT INTO Admin (用户名, 密码, 管理员) VALUES (?, ?, ?)"_s,
+                   {u"张三"_s, u"x"_s, u"是"_s});
+        QString error;
+        QVERIFY2(DatabaseMaintenance(p.data, Connection, p.state.AppDir).backup(crafted, error),
+                 qPrintable(error));
+        p.data.run(u"UPDATE Admin SET 管理员 = '否' WHERE 用户名 = ?"_s, {u"张三"_s});
+        p.data.run(u"DELETE FROM TaxZly WHERE ID > ?"_s, {2});
+        p.state.OperatorName = u"张三"_s;
+        p.state.IsAdministrator = false;
+        const QByteArray before = digest(p.file());
+
+        TMain main(p.state, p.data, p.prompter);
+        // Runs act on the backup window as soon as it is shown modally; closes it if act left it open.
+        auto onWindow = [&](const std::function<void(TBackup&)>& act) {
+            QTimer::singleShot(0, [&, act] {
+                auto* window = qobject_cast<TBackup*>(QApplication::activeModalWidget());
+                QVERIFY(window);
+                window->chooseFile = [&](bool save, const QString&) {
+                    return save ? p.path(u"mine"_s) : crafted;
+                };
+                act(*window);
+                if (window->isVisible())
+                    window->close();
+            });
+        };
+        const QString start = u"file:///start.html#@"_s;
+        const QString restoreRefused = u"只有管理员才能还原数据库！"_s;
+        const QString compactRefused = u"只有管理员才能压缩数据库！"_s;
+        auto compact = [](TBackup& window) { QTest::mouseClick(window.BitBtn3, Qt::LeftButton); };
+        auto restore = [](TBackup& window) {
+            window.AdvPageControl1->setCurrentWidget(window.AdvTabSheet1);
+            window.RadioButton4->setChecked(true);
+            window.Button2Click();
+            QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
+        };
+        auto backup = [](TBackup& window) {
+            window.RadioButton3->setChecked(true);
+            window.Button2Click();
+            QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
+        };
+
+        onWindow(compact);
+        main.SpeedButton3->click(); // 数据库
+        onWindow(compact);
+        main.navigate(start + u"CompactDB"_s);
+        onWindow(restore);
+        main.SpeedButton3->click();
+        onWindow(restore);
+        main.navigate(start + u"DataBackup"_s);
+        QCOMPARE(p.prompter.texts(),
+                 (QStringList{compactRefused, compactRefused, restoreRefused, restoreRefused}));
+        QCOMPARE(p.prompter.prompts.at(0).flags, MsgFlags::Warning);
+        QCOMPARE(p.prompter.openAtPrompt, (QList<bool>{true, true, true, true}));
+        QVERIFY(p.data.isOpen());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(digest(p.file()), before);
+        QCOMPARE(QDir(p.path(u"data"_s)).entryList(QDir::Files), QStringList{u"BKdata.mdb"_s});
+
+        p.prompter.prompts.clear();
+        onWindow(backup);
+        main.navigate(start + u"DataBackup"_s);
+        QCOMPARE(p.prompter.texts(), QStringList{u"备份成功！   "_s});
+        QVERIFY2(DatabaseMaintenance::checkDatabase(p.path(u"mine.MDB"_s), error), qPrintable(error));
+        QCOMPARE(p.data.scalar(u"SELECT 管理员 FROM Admin WHERE 用户名 = ?"_s, {u"张三"_s}).toString(),
+                 u"否"_s);
     }
 
     // The tool buttons, the menu items and the navigation words reach the two windows.

@@ -1,6 +1,8 @@
 // Backup, restore and compaction of the embedded database file, on real SQLite files.
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,8 +54,13 @@ struct ProgramDir {
     }
     // Stores invoices 1 to count, each with a long remark, so that deleting them leaves free pages.
     void storeInvoices(int count) {
+        DbTransaction transaction(live);
         for (int n = 1; n <= count; ++n)
-            storeInvoice(live, n, QString(300, u'填'));
+            for (int line = 0; line < 3; ++line)
+                live.run(u"INSERT INTO TaxZly (ID, 发票号码, 租赁项目, 备注) VALUES (?, ?, ?, ?)"_s,
+                         {n * 3 + line, u"%1"_s.arg(n, 8, 10, QChar(u'0')), u"项目%1"_s.arg(line),
+                          QString(300, u'填')});
+        transaction.commit();
     }
     qint64 rows(const QString& table = u"TaxZly"_s) {
         return live.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toLongLong();
@@ -112,6 +119,60 @@ private:
     std::thread thread_;
 };
 
+// Another desk saving invoices from a process of its own (invoice_saver), from number first on, pausing
+// pauseMs after each. A process, not a thread: locks on a file belong to the process, and only a second
+// process sees what this one does to them.
+class OtherDesk {
+public:
+    ~OtherDesk() { stop(); }
+    bool start(const QString& appDir, int first, int pauseMs) {
+        process_.start(QCoreApplication::applicationDirPath() + u"/invoice_saver"_s,
+                       {appDir, QString::number(first), QString::number(pauseMs)});
+        return process_.waitForStarted(30000);
+    }
+    // Waits until count more invoices are reported stored; false when the desk ends first or stays silent
+    // for a minute.
+    bool waitForStored(int count) {
+        const qsizetype target = stored.size() + count;
+        while (stored.size() < target) {
+            if (!process_.waitForReadyRead(60000))
+                return false;
+            read();
+        }
+        return true;
+    }
+    // Tells the desk to stop and collects the rest of its report.
+    void stop() {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.write("stop\n");
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(60000))
+            process_.kill();
+        read();
+    }
+    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+    QList<int> stored;  // invoices the desk was told are stored
+    QStringList failed; // its failure lines
+
+private:
+    void read() {
+        pending_ += process_.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending_.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending_.left(end));
+            pending_.remove(0, end + 1);
+            if (line.startsWith(u"stored "_s))
+                stored << line.mid(7).toInt();
+            else
+                failed << line;
+        }
+    }
+    QProcess process_;
+    QByteArray pending_;
+};
+
 QByteArray digest(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -119,14 +180,15 @@ QByteArray digest(const QString& path) {
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// Opens path on a connection of its own and returns the first column of sql's rows.
-QStringList column(const QString& path, const QString& sql) {
+// Opens path on a connection of its own (read-only unless told) and returns the first column of sql's rows.
+QStringList column(const QString& path, const QString& sql, bool readOnly = true) {
     QStringList values;
     const QString name = u"check-%1"_s.arg(quintptr(&values));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
         db.setDatabaseName(path);
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        if (readOnly)
+            db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
         if (db.open()) {
             QSqlQuery query(db);
             if (query.exec(sql))
@@ -237,38 +299,77 @@ private slots:
     }
 
     void restoreRefusesOtherFiles_data() {
-        QTest::addColumn<QByteArray>("content"); // empty: the file does not exist
+        // content: the file's bytes (null: no file), "sqlite" an empty database, "backup" a backup of the
+        // program's database; statements are run on it, then cut bytes are cut off its end (-1: half).
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QStringList>("statements");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("missing") << QByteArray() << u"不存在"_s;
-        QTest::newRow("text") << QByteArray("this is not a database\n").repeated(200) << u"不是数据库"_s;
-        QTest::newRow("empty file") << QByteArray("\0", 0) << u"缺少数据表"_s;
-        QTest::newRow("other tables") << QByteArray("sqlite") << u"缺少数据表：Admin"_s;
-        QTest::newRow("truncated copy") << QByteArray("truncated") << u""_s;
+        QTest::newRow("missing") << QByteArray() << 0 << QStringList() << u"不存在"_s;
+        QTest::newRow("text") << QByteArray("this is not a database\n").repeated(200) << 0 << QStringList()
+                              << u"不是数据库"_s;
+        QTest::newRow("empty file") << QByteArray("\0", 0) << 0 << QStringList() << u"缺少数据表"_s;
+        QTest::newRow("other tables") << QByteArray("sqlite") << 0 << QStringList{u"CREATE TABLE Other (x)"_s}
+                                      << u"缺少数据表：Admin"_s;
+        QTest::newRow("half a backup") << QByteArray("backup") << -1 << QStringList() << u""_s;
+        QTest::newRow("one byte short") << QByteArray("backup") << 1 << QStringList() << u"不完整"_s;
+        QStringList bare;
+        for (const QString& table : Schema::tableNames())
+            bare << u"CREATE TABLE %1 (x)"_s.arg(table);
+        QTest::newRow("the tables without their columns")
+            << QByteArray("sqlite") << 0 << bare << u"数据表 Admin 缺少列：ID, 用户名, 密码"_s;
+        QTest::newRow("a column missing")
+            << QByteArray("backup") << 0 << QStringList{u"ALTER TABLE TaxGdzc DROP COLUMN 备注"_s}
+            << u"数据表 TaxGdzc 缺少列：备注"_s;
+        QTest::newRow("a trigger")
+            << QByteArray("backup") << 0
+            << QStringList{u"CREATE TRIGGER keeper AFTER DELETE ON Admin BEGIN "
+                           u"INSERT INTO Admin (用户名, 管理员) VALUES ('x', '是'); END"_s}
+            << u"触发器 keeper"_s;
+        QTest::newRow("a view") << QByteArray("backup") << 0
+                                << QStringList{u"CREATE VIEW everyone AS SELECT * FROM Admin"_s}
+                                << u"视图 everyone"_s;
+        // The index no longer matches its table: only the full check finds that.
+        QTest::newRow("an index out of step")
+            << QByteArray("backup") << 0
+            << QStringList{u"PRAGMA writable_schema = ON"_s,
+                           u"UPDATE sqlite_master SET sql = 'CREATE INDEX TaxZly_发票号码 ON TaxZly (备注)' "
+                           u"WHERE name = 'TaxZly_发票号码'"_s}
+            << u"已损坏"_s;
     }
     void restoreRefusesOtherFiles() {
         QFETCH(QByteArray, content);
+        QFETCH(int, cut);
+        QFETCH(QStringList, statements);
         QFETCH(QString, cause);
         ProgramDir p;
         QVERIFY(p.open());
         ProgramDir::storeInvoice(p.live, 1);
+        ProgramDir::storeInvoice(p.live, 2, QString(500, u'填'));
         const QString source = p.path(u"source.MDB"_s);
-        if (content == "sqlite") {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
-            db.setDatabaseName(source);
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(u"CREATE TABLE Other (x)"_s));
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(u"other"_s);
-        } else if (content == "truncated") {
+        if (content == "backup") {
             QString error;
-            QVERIFY(p.maintenance().backup(source, error));
-            QFile file(source);
-            QVERIFY(file.resize(file.size() / 2));
-        } else if (!content.isNull()) {
+            QVERIFY2(p.maintenance().backup(source, error), qPrintable(error));
+        } else if (!content.isNull() && content != "sqlite") {
             QFile file(source);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
+        }
+        if (!statements.isEmpty() || content == "sqlite") {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
+            db.setDatabaseName(source);
+            QVERIFY(db.open());
+            for (const QString& statement : std::as_const(statements)) {
+                QSqlQuery query(db);
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"other"_s);
+        }
+        if (cut != 0) {
+            QFile file(source);
+            QVERIFY(file.resize(cut < 0 ? file.size() / 2 : file.size() - cut));
         }
         const QByteArray before = digest(p.file());
         QString error;
@@ -276,8 +377,37 @@ private slots:
         QVERIFY2(!error.isEmpty() && error.contains(cause), qPrintable(error));
         QCOMPARE(digest(p.file()), before);
         QVERIFY(p.live.isOpen());
-        QCOMPARE(p.rows(), qint64(3));
+        QCOMPARE(p.rows(), qint64(6));
         QCOMPARE(p.strayFiles(), QStringList());
+    }
+
+    // Column names are compared without regard to case, and what the program does not know (a column, a
+    // table of its own) does not stop a restore.
+    void restoreAcceptsWhatItDoesNotKnow() {
+        ProgramDir p;
+        QVERIFY(p.open());
+        ProgramDir::storeInvoice(p.live, 1);
+        const QString source = p.path(u"source.MDB"_s);
+        QString error;
+        QVERIFY2(p.maintenance().backup(source, error), qPrintable(error));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
+            db.setDatabaseName(source);
+            QVERIFY(db.open());
+            for (const QString& statement :
+                 {u"ALTER TABLE Admin RENAME COLUMN ID TO iD"_s,
+                  u"ALTER TABLE TaxZly RENAME COLUMN ID TO id"_s,
+                  u"ALTER TABLE TaxZly ADD COLUMN 附注 TEXT"_s, u"CREATE TABLE 作废记录 (发票号码 TEXT)"_s}) {
+                QSqlQuery query(db);
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"other"_s);
+        }
+        ProgramDir::storeInvoice(p.live, 2);
+        QVERIFY2(p.maintenance().restore(source, error), qPrintable(error));
+        QCOMPARE(p.rows(), qint64(3));
     }
 
     void restoreRoundTrip() {
@@ -428,6 +558,95 @@ private slots:
         QCOMPARE(column(p.file(), u"SELECT COUNT(DISTINCT 发票号码) FROM TaxZly"_s),
                  QStringList{QString::number(committed)});
         QCOMPARE(column(p.file(), u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+    }
+
+    // Another desk keeps saving invoices from a process of its own while the database is compacted again
+    // and again: each compaction goes through or is refused for the changes, and afterwards the file is
+    // sound and holds every invoice the desk was told is stored. Also after a backup kept in write-ahead-log
+    // mode has been restored: the database stays in the rollback-journal mode the compaction relies on.
+    void compactWhileAnotherProcessSaves_data() {
+        QTest::addColumn<bool>("restoreWalFile");
+        QTest::newRow("database file") << false;
+        QTest::newRow("after restoring a WAL file") << true;
+    }
+    void compactWhileAnotherProcessSaves() {
+        QFETCH(bool, restoreWalFile);
+        ProgramDir p;
+        QVERIFY(p.open());
+        p.storeInvoices(1500);
+        p.live.run(u"DELETE FROM TaxZly WHERE ID % 2 = 0"_s);
+        QString error;
+        if (restoreWalFile) {
+            const QString saved = p.path(u"wal.MDB"_s);
+            QVERIFY2(p.maintenance().backup(saved, error), qPrintable(error));
+            QCOMPARE(column(saved, u"PRAGMA journal_mode = WAL"_s, false), QStringList{u"wal"_s});
+            QVERIFY2(p.maintenance().restore(saved, error), qPrintable(error));
+            QCOMPARE(p.live.scalar(u"PRAGMA journal_mode"_s).toString(), u"delete"_s);
+            QCOMPARE(column(p.file(), u"PRAGMA journal_mode"_s), QStringList{u"delete"_s});
+        }
+
+        OtherDesk desk;
+        QVERIFY(desk.start(p.appDir, 100000, 40));
+        QStringList refusals;
+        for (int round = 0; round < 12; ++round) {
+            QVERIFY2(desk.waitForStored(1), qPrintable(desk.errors()));
+            DatabaseMaintenance m = p.maintenance();
+            if (!m.compact(error)) {
+                QVERIFY2(error.contains(u"改动"_s), qPrintable(error));
+                refusals << error;
+            }
+            QVERIFY2(m.reopen(error), qPrintable(error));
+        }
+        QVERIFY2(desk.waitForStored(1), qPrintable(desk.errors()));
+        desk.stop();
+
+        QCOMPARE(column(p.file(), u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+        const QStringList whole = column(
+            p.file(),
+            u"SELECT 发票号码 FROM TaxZly WHERE 备注 = '另一台' GROUP BY 发票号码 HAVING COUNT(*) = 3"_s);
+        QStringList lost;
+        for (int n : std::as_const(desk.stored))
+            if (!whole.contains(u"%1"_s.arg(n, 8, 10, QChar(u'0'))))
+                lost << QString::number(n);
+        QVERIFY2(lost.isEmpty(),
+                 qPrintable(u"%1 of %2 stored invoices lost (%3 compactions refused, %4 saves failed): %5"_s
+                                .arg(lost.size())
+                                .arg(desk.stored.size())
+                                .arg(refusals.size())
+                                .arg(desk.failed.size())
+                                .arg(lost.mid(0, 10).join(u' '))));
+    }
+
+    // Whatever journal mode a file was left in, the program's connection and a compaction put it back into
+    // the rollback-journal mode, in which every commit changes the file's change counter.
+    void rollbackJournalKept_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("the program opens it") << false;
+        QTest::newRow("it is compacted") << true;
+    }
+    void rollbackJournalKept() {
+        QFETCH(bool, compact);
+        ProgramDir p;
+        QVERIFY(p.open());
+        p.storeInvoices(50);
+        p.live.run(u"DELETE FROM TaxZly WHERE ID > ?"_s, {30});
+        p.live.close();
+        QCOMPARE(column(p.file(), u"PRAGMA journal_mode = WAL"_s, false), QStringList{u"wal"_s});
+        QString error;
+        if (compact) {
+            TDataModule1 none;
+            DatabaseMaintenance m(none, Connection, p.appDir);
+            QVERIFY2(m.compact(error), qPrintable(error));
+        } else {
+            QVERIFY2(p.live.open(Connection, p.appDir, &error), qPrintable(error));
+            QCOMPARE(p.live.scalar(u"PRAGMA journal_mode"_s).toString(), u"delete"_s);
+            ProgramDir::storeInvoice(p.live, 90);
+            QVERIFY(!QFileInfo::exists(p.file() + u"-wal"_s));
+            p.live.close();
+        }
+        QCOMPARE(column(p.file(), u"PRAGMA journal_mode"_s), QStringList{u"delete"_s});
+        QCOMPARE(column(p.file(), u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+        QCOMPARE(p.strayFiles(), QStringList());
     }
 
     void compactFailureLeavesOriginal_data() {
