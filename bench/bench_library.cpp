@@ -29,7 +29,7 @@ const Kind& rental() {
 // What the window does for a full listing: its first page, then the figures' pass (which also gives the list
 // every row's page), then the two texts.
 void listingToFigures(benchmark::State& state, const QString& connection) {
-    TDataModule1 db;
+    Database db;
     QString error;
     if (!db.open(connection, QString(), &error)) {
         state.SkipWithError(error.toStdString().c_str());
@@ -53,7 +53,7 @@ void listingToFigures(benchmark::State& state, const QString& connection) {
 
 // The first page alone: how soon the list shows rows.
 void firstPage(benchmark::State& state, const QString& connection) {
-    TDataModule1 db;
+    Database db;
     QString error;
     if (!db.open(connection, QString(), &error)) {
         state.SkipWithError(error.toStdString().c_str());

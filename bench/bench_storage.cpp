@@ -11,9 +11,9 @@
 
 #include "data/ConnectionString.h"
 #include "data/Database.h"
-#include "data/Schema.h"
 #include "invoice/Layouts.h"
 #include "storage/InvoiceStore.h"
+#include "storage/Schema.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +27,7 @@ const Kind& rental() {
 
 // One database per provider and table size, filled once: rows of three per invoice numbered B00000000 ...
 struct BenchDb {
-    std::unique_ptr<TDataModule1> db;
+    std::unique_ptr<Database> db;
     QString error;
     QString pgName; // a database this program created on the server, dropped at exit
 };
@@ -42,7 +42,7 @@ std::map<std::pair<int, int>, BenchDb>& databases() {
     return all;
 }
 
-void fill(TDataModule1& db, int rows) {
+void fill(Database& db, int rows) {
     const QString columns =
         u"ID, 发票号码, 承租方, 客户名称, 客户编码, 开票日期, 租赁项目, 数量, 金额, 金额大写, 金额合计"_s;
     if (db.isSQLite()) {
@@ -61,13 +61,13 @@ void fill(TDataModule1& db, int rows) {
     }
 }
 
-TDataModule1* database(int provider, int rows, QString& error) {
+Database* database(int provider, int rows, QString& error) {
     BenchDb& entry = databases()[{provider, rows}];
     if (entry.db || !entry.error.isEmpty()) {
         error = entry.error;
         return entry.db.get();
     }
-    auto db = std::make_unique<TDataModule1>();
+    auto db = std::make_unique<Database>();
     QString connection;
     if (provider == SQLite) {
         const QString file = tempDir().filePath(u"bench-%1.db"_s.arg(rows));
@@ -85,7 +85,7 @@ TDataModule1* database(int provider, int rows, QString& error) {
             return nullptr;
         }
         entry.pgName = u"bench_storage_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(rows);
-        TDataModule1 admin;
+        Database admin;
         if (!admin.open(server, QString(), &entry.error)) {
             error = entry.error;
             return nullptr;
@@ -99,7 +99,7 @@ TDataModule1* database(int provider, int rows, QString& error) {
         }
         target.database = entry.pgName;
         connection = target.toString();
-        TDataModule1 schema;
+        Database schema;
         if (!schema.open(connection, QString(), &entry.error) ||
             !Schema::create(schema, u"admin"_s, u"admin-password"_s, entry.error)) {
             error = entry.error;
@@ -138,7 +138,7 @@ void dropServerDatabases() {
     }
     if (names.isEmpty())
         return;
-    TDataModule1 admin;
+    Database admin;
     if (!admin.open(server, QString()))
         return;
     for (const QString& name : names) {
@@ -171,7 +171,7 @@ InvoiceGrid threeLines() {
 
 void BM_SaveInvoice(benchmark::State& state) {
     QString error;
-    TDataModule1* db = database(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), error);
+    Database* db = database(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), error);
     if (!db) {
         state.SkipWithError(error.toStdString().c_str());
         return;
@@ -193,7 +193,7 @@ void BM_SaveInvoice(benchmark::State& state) {
 void BM_FindInvoice(benchmark::State& state) {
     QString error;
     const int rows = static_cast<int>(state.range(1));
-    TDataModule1* db = database(static_cast<int>(state.range(0)), rows, error);
+    Database* db = database(static_cast<int>(state.range(0)), rows, error);
     if (!db) {
         state.SkipWithError(error.toStdString().c_str());
         return;

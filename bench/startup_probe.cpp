@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/LoginDialog.h"
 #include "app/Startup.h"
-#include "data/TLogin.h"
 
 namespace {
 QElapsedTimer sinceMain;
@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
         window.show();
         return QApplication::exec();
     }
-    return Startup::run(argc, argv, [](TLogin& login) {
+    return Startup::run(argc, argv, [](LoginDialog& login) {
         std::printf("%lld\n", static_cast<long long>(sinceMain.elapsed()));
         login.reject();
     });

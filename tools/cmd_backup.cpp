@@ -68,7 +68,7 @@ int backup(QStringList args) {
         ToolIo::err(u"文件已存在：%1 (--force replaces it)"_s.arg(QDir::toNativeSeparators(target)));
         return 1;
     }
-    TDataModule1 none;
+    Database none;
     DatabaseMaintenance maintenance(none, QString(), dir);
     QString error;
     if (!maintenance.backup(target, error)) {
@@ -92,7 +92,7 @@ int restore(QStringList args) {
     QString dir;
     if (!parse(args, 1, RestoreUsage, dir))
         return 2;
-    TDataModule1 none;
+    Database none;
     QString connection, error;
     if (!programConnection(dir, connection, error)) {
         ToolIo::err(u"恢复失败！%1"_s.arg(error));
@@ -111,7 +111,7 @@ int compact(QStringList args) {
     QString dir;
     if (!parse(args, 0, CompactUsage, dir))
         return 2;
-    TDataModule1 none;
+    Database none;
     QString connection, error;
     if (!programConnection(dir, connection, error)) {
         ToolIo::err(u"数据库压缩失败！%1"_s.arg(error));

@@ -27,7 +27,7 @@ int exportInvoice(QStringList args) {
         ToolIo::err(u"unknown invoice kind %1: use FP01, FP02, FP03, FP04 or FP05"_s.arg(args.at(0)));
         return 2;
     }
-    TDataModule1 db;
+    Database db;
     if (!db.open(connection, dir, &error)) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
         return 1;

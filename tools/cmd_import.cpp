@@ -24,7 +24,7 @@ int importInvoices(QStringList args) {
         ToolIo::err(u"usage: taxinvoice-tool import FILE.json... [--db CONNECTION] [--dir DIR]"_s);
         return 2;
     }
-    TDataModule1 db;
+    Database db;
     if (!db.open(connection, dir, &error)) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
         return 1;

@@ -6,7 +6,7 @@
 #include "data/ConfigFile.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
-#include "data/Schema.h"
+#include "storage/Schema.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +34,7 @@ int initdb(QStringList args) {
         return 1;
     }
     if (link.provider == ConnectionSpec::Provider::SQLite) {
-        const QString file = TDataModule1::resolveFile(link.dataSource, dir);
+        const QString file = Database::resolveFile(link.dataSource, dir);
         if (!Schema::createSQLiteFile(file, adminName, password, error)) {
             ToolIo::err(error);
             return 1;
@@ -42,7 +42,7 @@ int initdb(QStringList args) {
         ToolIo::out(u"created %1"_s.arg(file));
         return 0;
     }
-    TDataModule1 db;
+    Database db;
     if (!db.open(args.first(), dir, &error)) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
         return 1;

@@ -68,7 +68,7 @@ int library(QStringList args) {
         search = LibrarySearch::dates(first, last);
     }
 
-    TDataModule1 db;
+    Database db;
     if (!db.open(connection, dir, &error)) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
         return 1;

@@ -21,7 +21,7 @@
 
 #include "data/ConnectionString.h"
 #include "data/Database.h"
-#include "data/Schema.h"
+#include "storage/Schema.h"
 
 using namespace Qt::StringLiterals;
 
@@ -503,7 +503,7 @@ bool copyOver(const QString& source, const QString& dest, std::optional<qint64> 
 
 } // namespace
 
-DatabaseMaintenance::DatabaseMaintenance(TDataModule1& live, const QString& connectionString,
+DatabaseMaintenance::DatabaseMaintenance(Database& live, const QString& connectionString,
                                          const QString& appDir)
     : live_(live), connectionString_(connectionString), appDir_(appDir), file_(databaseFile(appDir)) {}
 
@@ -522,7 +522,7 @@ bool DatabaseMaintenance::connectedToFile(QString& error) const {
     QString cause;
     if (ConnectionSpec::parse(connectionString_, link, cause) &&
         link.provider == ConnectionSpec::Provider::SQLite &&
-        sameFile(TDataModule1::resolveFile(link.dataSource, appDir_), file_))
+        sameFile(Database::resolveFile(link.dataSource, appDir_), file_))
         return true;
     error = u"程序连接的不是内置数据库文件 %1，还原和压缩只作用于程序连接的数据库"_s.arg(native(file_));
     return false;

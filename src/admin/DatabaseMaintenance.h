@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class TDataModule1;
+class Database;
 
 // Backup, restore and compaction of the embedded database file data/BKdata.mdb in the program's directory.
 // Copies are made with SQLite's online backup, so a copy of the live database is consistent even while rows
@@ -23,7 +23,7 @@ public:
     // connectionString afterwards. When it does not use the database file (a PostgreSQL server), it is left
     // alone. connectionString names the database the program uses; empty when none is configured (the
     // companion without Config.Ini), which means the database file.
-    DatabaseMaintenance(TDataModule1& live, const QString& connectionString, const QString& appDir);
+    DatabaseMaintenance(Database& live, const QString& connectionString, const QString& appDir);
 
     // The database file: appDir + "data/BKdata.mdb".
     static QString databaseFile(const QString& appDir);
@@ -76,7 +76,7 @@ private:
     // Writes the checked copy incoming over the sound database file (restore's usual way).
     bool restoreInPlace(const QString& incoming, bool wasLive, QString& error);
 
-    TDataModule1& live_;
+    Database& live_;
     QString connectionString_;
     QString appDir_;
     QString file_;

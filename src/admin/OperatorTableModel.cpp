@@ -6,7 +6,7 @@ using Operators::OperatorRow;
 
 OperatorTableModel::OperatorTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void OperatorTableModel::reload(TDataModule1& db, const Operators::Access& access) {
+void OperatorTableModel::reload(Database& db, const Operators::Access& access) {
     QList<OperatorRow> rows;
     try {
         rows = Operators::list(db, access);
@@ -160,7 +160,7 @@ void OperatorTableModel::cancel() {
     emit dataChanged(index(r, 0), index(r, ColumnCount - 1));
 }
 
-void OperatorTableModel::save(TDataModule1& db) {
+void OperatorTableModel::save(Database& db) {
     if (pending_ < 0)
         return;
     OperatorRow& row = rows_[pending_];
@@ -175,7 +175,7 @@ void OperatorTableModel::save(TDataModule1& db) {
     emit dataChanged(index(r, 0), index(r, ColumnCount - 1));
 }
 
-void OperatorTableModel::removeRow(TDataModule1& db, int r) {
+void OperatorTableModel::removeRow(Database& db, int r) {
     if (r < 0 || r >= rows_.size() || pending_ >= 0)
         throw DbError(u"没有可删除的记录。"_s);
     Operators::remove(db, access_, rows_.at(r).id);

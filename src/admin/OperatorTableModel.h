@@ -18,7 +18,7 @@ public:
 
     // Reads the rows the operator may see again; drops anything pending. When the rows cannot be read, the
     // list is left empty and the DbError is thrown on.
-    void reload(TDataModule1& db, const Operators::Access& access);
+    void reload(Database& db, const Operators::Access& access);
     const Operators::Access& access() const { return access_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -45,9 +45,9 @@ public:
     void setPendingPassword(const QString& password) { password_ = password; }
     // Stores the pending row. Throws DbError (Operators::Refused for a refused write); the row stays
     // pending then.
-    void save(TDataModule1& db);
+    void save(Database& db);
     // Deletes row r from the database and the list (administrators only). Throws DbError.
-    void removeRow(TDataModule1& db, int r);
+    void removeRow(Database& db, int r);
 
 private:
     QList<Operators::OperatorRow> rows_;

@@ -3,7 +3,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "admin/PasswordHash.h"
+#include "data/PasswordHash.h"
 #include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
@@ -37,7 +37,7 @@ void requireAdministrator(const Access& access, const QString& what) {
 
 } // namespace
 
-QList<OperatorRow> list(TDataModule1& db, const Access& access) {
+QList<OperatorRow> list(Database& db, const Access& access) {
     const QString columns = u"SELECT ID, 用户名, 性别, 日期, 身份证号, 管理员, 备注 FROM Admin"_s;
     QSqlQuery query = access.isAdministrator
                           ? db.run(columns + u" ORDER BY ID"_s)
@@ -57,7 +57,7 @@ QList<OperatorRow> list(TDataModule1& db, const Access& access) {
     return rows;
 }
 
-qint64 add(TDataModule1& db, const Access& access, const OperatorRow& row, const QString& password) {
+qint64 add(Database& db, const Access& access, const OperatorRow& row, const QString& password) {
     requireAdministrator(access, u"只有管理员可以新增操作员。"_s);
     const QString stored = password.isEmpty() ? QString() : PasswordHash::hash(password);
     // The ID is given by the database (SQLite's row id, PostgreSQL's identity).
@@ -69,7 +69,7 @@ qint64 add(TDataModule1& db, const Access& access, const OperatorRow& row, const
     return id.toLongLong();
 }
 
-void update(TDataModule1& db, const Access& access, const OperatorRow& row, const QString& password) {
+void update(Database& db, const Access& access, const OperatorRow& row, const QString& password) {
     const QString stored = password.isEmpty() ? QString() : PasswordHash::hash(password);
     DbTransaction transaction(db);
     QSqlQuery current = db.run(u"SELECT 用户名, 管理员 FROM Admin WHERE ID = ?"_s, {row.id});
@@ -114,7 +114,7 @@ void update(TDataModule1& db, const Access& access, const OperatorRow& row, cons
     transaction.commit();
 }
 
-void remove(TDataModule1& db, const Access& access, qint64 id) {
+void remove(Database& db, const Access& access, qint64 id) {
     requireAdministrator(access, u"只有管理员可以删除操作员。"_s);
     db.run(u"DELETE FROM Admin WHERE ID = ?"_s, {id});
 }

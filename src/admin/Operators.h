@@ -40,18 +40,18 @@ public:
 
 // The rows the operator may see: every row for an administrator, otherwise the rows whose 用户名 equals
 // the login name. In the order of their ID.
-QList<OperatorRow> list(TDataModule1& db, const Access& access);
+QList<OperatorRow> list(Database& db, const Access& access);
 
 // Stores a new operator (administrators only) and returns its ID. A non-empty password is stored as a
 // salted hash; an empty one leaves the password empty (such an operator cannot log in).
-qint64 add(TDataModule1& db, const Access& access, const OperatorRow& row, const QString& password);
+qint64 add(Database& db, const Access& access, const OperatorRow& row, const QString& password);
 
 // Writes the row with row.id back. An empty password keeps the stored one. An operator who is not an
 // administrator may change only a row that carries his own login name and is not an administrator's row,
 // never the column 管理员, and may not take a name that another operator's row already has.
-void update(TDataModule1& db, const Access& access, const OperatorRow& row, const QString& password);
+void update(Database& db, const Access& access, const OperatorRow& row, const QString& password);
 
 // Deletes the row with this ID (administrators only).
-void remove(TDataModule1& db, const Access& access, qint64 id);
+void remove(Database& db, const Access& access, qint64 id);
 
 } // namespace Operators

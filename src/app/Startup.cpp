@@ -6,11 +6,11 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/AppState.h"
+#include "app/LoginDialog.h"
+#include "app/MainWindow.h"
 #include "app/QtPrompter.h"
-#include "app/TMain.h"
+#include "common/AppState.h"
 #include "data/Database.h"
-#include "data/TLogin.h"
 #include "print/PageFonts.h"
 
 using namespace Qt::StringLiterals;
@@ -44,7 +44,7 @@ private:
 
 namespace Startup {
 
-int run(int& argc, char** argv, const std::function<void(TLogin&)>& loginShown) {
+int run(int& argc, char** argv, const std::function<void(LoginDialog&)>& loginShown) {
     ProgramApplication app(argc, argv);
     QApplication::setApplicationName(AppText::ApplicationTitle);
     // Qt's own texts (dialog buttons, the edit boxes' context menus, file and print dialogs) in Chinese.
@@ -55,17 +55,17 @@ int run(int& argc, char** argv, const std::function<void(TLogin&)>& loginShown) 
     installPageFonts();
 
     AppState state;
-    TDataModule1 data;
+    Database data;
     QtPrompter prompter;
-    TMain main(state, data, prompter);
+    MainWindow main(state, data, prompter);
 
     QString error;
-    if (!TLogin::ReadConfig(state, error)) {
+    if (!LoginDialog::ReadConfig(state, error)) {
         // A value the program cannot read ends the start-up with the reason, before the login.
         prompter.fail(u"配置文件无法读取，程序不能启动。  "_s, error);
         return 1;
     }
-    if (!TLogin::ExecuteLogin(state, data, prompter, loginShown))
+    if (!LoginDialog::ExecuteLogin(state, data, prompter, loginShown))
         return 0;
     main.show();
     return QApplication::exec();

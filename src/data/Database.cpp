@@ -24,16 +24,16 @@ QString sqlErrorText(const QSqlError& error) {
     return text;
 }
 
-TDataModule1::TDataModule1() : name_(u"ADOCon-%1"_s.arg(connectionCounter.fetchAndAddOrdered(1))) {}
+Database::Database() : name_(u"connection-%1"_s.arg(connectionCounter.fetchAndAddOrdered(1))) {}
 
-TDataModule1::~TDataModule1() {
+Database::~Database() {
     close();
     db_ = QSqlDatabase();
     if (QSqlDatabase::contains(name_))
         QSqlDatabase::removeDatabase(name_);
 }
 
-QString TDataModule1::resolveFile(const QString& dataSource, const QString& appDir) {
+QString Database::resolveFile(const QString& dataSource, const QString& appDir) {
     QString file = dataSource;
     file.replace(u'\\', u'/');
     if (QFileInfo(file).isRelative())
@@ -41,7 +41,7 @@ QString TDataModule1::resolveFile(const QString& dataSource, const QString& appD
     return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
 }
 
-bool TDataModule1::open(const QString& connectionString, const QString& appDir, QString* error) {
+bool Database::open(const QString& connectionString, const QString& appDir, QString* error) {
     close();
     auto fail = [&](const QString& text) {
         if (error)
@@ -113,16 +113,16 @@ bool TDataModule1::open(const QString& connectionString, const QString& appDir, 
     return true;
 }
 
-void TDataModule1::close() {
+void Database::close() {
     if (db_.isOpen())
         db_.close();
 }
 
-bool TDataModule1::isOpen() const {
+bool Database::isOpen() const {
     return db_.isOpen();
 }
 
-sqlite3* TDataModule1::sqliteHandle() {
+sqlite3* Database::sqliteHandle() {
     if (!db_.isOpen() || !isSQLite())
         return nullptr;
     const QVariant handle = db_.driver()->handle();
@@ -131,7 +131,7 @@ sqlite3* TDataModule1::sqliteHandle() {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-QSqlQuery TDataModule1::run(const QString& sql, const QVariantList& values) {
+QSqlQuery Database::run(const QString& sql, const QVariantList& values) {
     if (!db_.isOpen())
         throw DbError(u"数据库未连接"_s);
     QSqlQuery query(db_);
@@ -151,25 +151,25 @@ QSqlQuery TDataModule1::run(const QString& sql, const QVariantList& values) {
     return query;
 }
 
-QVariant TDataModule1::scalar(const QString& sql, const QVariantList& values) {
+QVariant Database::scalar(const QString& sql, const QVariantList& values) {
     QSqlQuery query = run(sql, values);
     if (!query.next())
         return {};
     return query.value(0);
 }
 
-DbTransaction::DbTransaction(TDataModule1& db) : db_(db) {
-    if (!db_.ADOCon().transaction())
-        throw DbError(sqlErrorText(db_.ADOCon().lastError()));
+DbTransaction::DbTransaction(Database& db) : db_(db) {
+    if (!db_.connection().transaction())
+        throw DbError(sqlErrorText(db_.connection().lastError()));
 }
 
 DbTransaction::~DbTransaction() {
     if (!done_)
-        db_.ADOCon().rollback();
+        db_.connection().rollback();
 }
 
 void DbTransaction::commit() {
-    if (!db_.ADOCon().commit())
-        throw DbError(sqlErrorText(db_.ADOCon().lastError()));
+    if (!db_.connection().commit())
+        throw DbError(sqlErrorText(db_.connection().lastError()));
     done_ = true;
 }

@@ -25,17 +25,17 @@ private:
     QString message_;
 };
 
-// The data module: the one connection of the process (ADOCon) and the few operations everything else uses.
-// Every value goes into a statement as a bound parameter; table and column names come only from the kinds
-// table and the schema, never from input.
-class TDataModule1 {
+// The data module: the one connection of the process (connection) and the few operations everything else
+// uses. Every value goes into a statement as a bound parameter; table and column names come only from the
+// kinds table and the schema, never from input.
+class Database {
 public:
-    TDataModule1();
-    ~TDataModule1();
-    TDataModule1(const TDataModule1&) = delete;
-    TDataModule1& operator=(const TDataModule1&) = delete;
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
 
-    // Opens ADOCon for connectionString; a relative SQLite file is taken relative to appDir. A missing
+    // Opens connection for connectionString; a relative SQLite file is taken relative to appDir. A missing
     // SQLite file is an error (an empty database is never created); an SQLite file is put into (or kept in)
     // the rollback-journal mode, and one that cannot be is refused. On failure returns false and sets
     // error to a text that holds the cause (the database's own message where there is one).
@@ -43,7 +43,7 @@ public:
     void close();
     bool isOpen() const;
 
-    QSqlDatabase& ADOCon() { return db_; }
+    QSqlDatabase& connection() { return db_; }
     ConnectionSpec::Provider provider() const { return link_.provider; }
     bool isSQLite() const { return link_.provider == ConnectionSpec::Provider::SQLite; }
     // The SQLite library's own handle of the open connection (backup, fast reads); null for a server.
@@ -69,14 +69,14 @@ private:
 // Rolls back unless commit() was called. Throws DbError when the transaction cannot start or commit.
 class DbTransaction {
 public:
-    explicit DbTransaction(TDataModule1& db);
+    explicit DbTransaction(Database& db);
     ~DbTransaction();
     DbTransaction(const DbTransaction&) = delete;
     DbTransaction& operator=(const DbTransaction&) = delete;
     void commit();
 
 private:
-    TDataModule1& db_;
+    Database& db_;
     bool done_ = false;
 };
 

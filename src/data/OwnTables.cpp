@@ -15,7 +15,7 @@ QStringList createStatements() {
     };
 }
 
-bool add(TDataModule1& db, QString& error) {
+bool add(Database& db, QString& error) {
     try {
         DbTransaction transaction(db);
         for (const QString& statement : createStatements())

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class TDataModule1;
+class Database;
 
 // The program's own tables beside the six of the invoice desk (login throttling ...). They are created with
 // the six and added to an older database when it is opened.
@@ -14,6 +14,6 @@ QStringList createStatements();
 
 // Creates the missing ones in one transaction. False with error when the database refuses (a user without
 // the right to create tables); the database is then left as it was.
-bool add(TDataModule1& db, QString& error);
+bool add(Database& db, QString& error);
 
 } // namespace OwnTables

@@ -17,8 +17,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/AppState.h"
-#include "app/Prompter.h"
+#include "common/AppState.h"
+#include "common/Prompter.h"
 #include "invoice/EditingRules.h"
 #include "invoice/InvoiceGridDelegate.h"
 #include "invoice/InvoiceGridModel.h"
@@ -96,22 +96,22 @@ InvoiceForm::InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent)
     if (auto* dateLine = cxDateEdit1->findChild<QLineEdit*>())
         dateLine->installEventFilter(this);
 
-    InVoiceTable = new QTableView(this);
-    InVoiceTable->setObjectName(u"InVoiceTable"_s);
-    InVoiceTable->setGeometry(0, 120, 585, 313);
-    InVoiceTable->horizontalHeader()->hide();
-    InVoiceTable->verticalHeader()->hide();
-    InVoiceTable->horizontalHeader()->setMinimumSectionSize(1);
-    InVoiceTable->verticalHeader()->setMinimumSectionSize(1);
-    InVoiceTable->setWordWrap(false);
-    InVoiceTable->setFont(gridFont());
-    InVoiceTable->setTabKeyNavigation(true);
-    InVoiceTable->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    InVoiceTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+    invoiceTable = new QTableView(this);
+    invoiceTable->setObjectName(u"invoiceTable"_s);
+    invoiceTable->setGeometry(0, 120, 585, 313);
+    invoiceTable->horizontalHeader()->hide();
+    invoiceTable->verticalHeader()->hide();
+    invoiceTable->horizontalHeader()->setMinimumSectionSize(1);
+    invoiceTable->verticalHeader()->setMinimumSectionSize(1);
+    invoiceTable->setWordWrap(false);
+    invoiceTable->setFont(gridFont());
+    invoiceTable->setTabKeyNavigation(true);
+    invoiceTable->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    invoiceTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::AnyKeyPressed);
     model_ = new InvoiceGridModel(grid_, this);
     model_->setEditPermission([this](int col, int row) { return InVoiceTableCanEditCell(col, row); });
-    InVoiceTable->setModel(model_);
+    invoiceTable->setModel(model_);
     delegate_ = new InvoiceGridDelegate(
         grid_, [this] { return currentKind(); }, this);
     // In an open editor Enter also ends the editing, and the end of editing recomputes the same totals once.
@@ -125,15 +125,15 @@ InvoiceForm::InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent)
         if (editor && delegate_->takeOpenEditor(editor))
             InVoiceTableEditingDone();
     });
-    InVoiceTable->setItemDelegate(delegate_);
-    connect(InVoiceTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    invoiceTable->setItemDelegate(delegate_);
+    connect(invoiceTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
                     InVoiceTableSelectCell(current.column(), current.row());
             });
-    InVoiceTable->installEventFilter(this);
+    invoiceTable->installEventFilter(this);
 
-    Label10 = new QLabel(InVoiceTable->viewport());
+    Label10 = new QLabel(invoiceTable->viewport());
     Label10->setWordWrap(true);
     QFont noticeFont;
     noticeFont.setFamilies({u"AR PL UMing CN"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s});
@@ -154,11 +154,11 @@ const Kind* InvoiceForm::currentKind() const {
 }
 
 bool InvoiceForm::endCellEditing() {
-    const QModelIndex current = InVoiceTable->currentIndex();
-    QWidget* editor = current.isValid() ? InVoiceTable->indexWidget(current) : nullptr;
+    const QModelIndex current = invoiceTable->currentIndex();
+    QWidget* editor = current.isValid() ? invoiceTable->indexWidget(current) : nullptr;
     if (!editor)
         return true;
-    QAbstractItemDelegate* delegate = InVoiceTable->itemDelegateForIndex(current);
+    QAbstractItemDelegate* delegate = invoiceTable->itemDelegateForIndex(current);
     collectingPrompts_ = true;
     collectedPrompts_.clear();
     emit delegate->commitData(editor);
@@ -170,27 +170,27 @@ bool InvoiceForm::endCellEditing() {
     for (const auto& [box, text] : refusals)
         prompt(box, text);
     // Back to the cell that was refused, its editor open, so the operator corrects it at once.
-    InVoiceTable->setCurrentIndex(current);
-    InVoiceTable->setFocus();
-    InVoiceTable->edit(current);
+    invoiceTable->setCurrentIndex(current);
+    invoiceTable->setFocus();
+    invoiceTable->edit(current);
     return false;
 }
 
 void InvoiceForm::gridChanged() {
     model_->reload();
-    InVoiceTable->clearSpans();
+    invoiceTable->clearSpans();
     for (int row = 0; row < grid_.rowCount(); ++row) {
-        InVoiceTable->setRowHeight(row, grid_.rowHeight(row));
+        invoiceTable->setRowHeight(row, grid_.rowHeight(row));
         for (int col = 0; col < InvoiceGrid::ColumnCount; ++col) {
             const QRect area = grid_.area(col, row);
             if (grid_.isBase(col, row) && (area.width() > 1 || area.height() > 1))
-                InVoiceTable->setSpan(row, col, area.height(), area.width());
+                invoiceTable->setSpan(row, col, area.height(), area.width());
         }
     }
     for (int col = 0; col < InvoiceGrid::ColumnCount; ++col)
-        InVoiceTable->setColumnWidth(col, grid_.columnWidth(col));
+        invoiceTable->setColumnWidth(col, grid_.columnWidth(col));
     const QColor lines = grid_.gridLineColour().isValid() ? grid_.gridLineColour() : QColor(0x84, 0x82, 0x84);
-    InVoiceTable->setStyleSheet(u"QTableView#InVoiceTable { gridline-color: %1; }"_s.arg(lines.name()));
+    invoiceTable->setStyleSheet(u"QTableView#invoiceTable { gridline-color: %1; }"_s.arg(lines.name()));
 }
 
 InvoiceHeader InvoiceForm::header() const {
@@ -346,7 +346,7 @@ bool InvoiceForm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == InVoiceTable && !delegate_->editing()) {
+        if (watched == invoiceTable && !delegate_->editing()) {
             // A key on the grid without an open editor. An editor's keys go through the delegate; the ones it
             // does not take (Enter) come on to the view and are not the rule's a second time.
             const QChar typed = EditingRules::typedCharacter(*key);

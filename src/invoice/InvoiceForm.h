@@ -18,7 +18,7 @@ class QTableView;
 class InvoiceGridModel;
 class InvoiceGridDelegate;
 
-// The invoice area of the main window: the header panel EditPan above the invoice grid InVoiceTable, with
+// The invoice area of the main window: the header panel EditPan above the invoice grid invoiceTable, with
 // the notice label over the grid. The controls keep their designer names so the main window's handlers read
 // like the forms they replace. The form applies the editing rules to the grid and the header boxes; it reads
 // CurrentKind and GridLocked from the shared state and reports through the prompter.
@@ -84,7 +84,7 @@ public:
     QLineEdit* AdvEdit6 = nullptr;        // customer code
     QLineEdit* AdvEdit7 = nullptr;        // other content, never stored
 
-    QTableView* InVoiceTable = nullptr;
+    QTableView* invoiceTable = nullptr;
     QLabel* Label10 = nullptr; // the notice under the invoice lines
 
 signals:

@@ -9,7 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QTextDocument>
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "invoice/EditingRules.h"
 #include "invoice/InvoiceGridModel.h"
 #include "invoice/Money.h"

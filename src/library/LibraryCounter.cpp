@@ -34,7 +34,7 @@ void LibraryCounter::start(const QString& connectionString, const QString& appDi
     busy_ = true;
     const int generation = generation_;
     thread_ = std::thread([this, generation, connectionString, appDir, kind = &kind, search, pageSize] {
-        TDataModule1 db;
+        Database db;
         QString error;
         if (!db.open(connectionString, appDir, &error)) {
             post(generation, [this, error] {

@@ -29,7 +29,7 @@ void LibraryModel::clear() {
     endResetModel();
 }
 
-void LibraryModel::open(TDataModule1& db, const Kind& kind, const LibrarySearch& search) {
+void LibraryModel::open(Database& db, const Kind& kind, const LibrarySearch& search) {
     clear();
     QSqlQuery query = [&] {
         const SqlStatement first = LibrarySql::page(kind, search, std::nullopt, std::nullopt, PageSize);

@@ -8,7 +8,7 @@
 
 #include "library/LibraryQuery.h"
 
-class TDataModule1;
+class Database;
 
 // The library's list: the rows of one listing, fetched a page at a time by their ID (keyset paging), with
 // only a bounded number of pages kept in memory, so a table of a million rows costs no more than a small
@@ -30,7 +30,7 @@ public:
 
     // Lists the rows of search: runs the first page at once and takes the columns from it. Throws DbError
     // when the database refuses the query; the model is then empty.
-    void open(TDataModule1& db, const Kind& kind, const LibrarySearch& search);
+    void open(Database& db, const Kind& kind, const LibrarySearch& search);
     // No listing: no rows, no columns.
     void clear();
     // The counting pass has seen soFar.rows rows: they (and their anchors) become part of the list.
@@ -76,7 +76,7 @@ private:
     const QVariantList* rowValues(int row) const;
     Page* fetchPage(int page) const;
 
-    TDataModule1* db_ = nullptr;
+    Database* db_ = nullptr;
     const Kind* kind_ = nullptr;
     LibrarySearch search_;
     QStringList fields_;

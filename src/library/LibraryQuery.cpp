@@ -128,7 +128,7 @@ namespace Library {
 
 namespace {
 
-QSqlQuery execForwardOnly(TDataModule1& db, const SqlStatement& statement) {
+QSqlQuery execForwardOnly(Database& db, const SqlStatement& statement) {
     return db.run(statement.sql, statement.values); // run() makes the query forward-only
 }
 
@@ -218,7 +218,7 @@ bool reportBatch(LibraryFigures& figures, const Runs& runs, const Progress& prog
 
 // The pass through SQLite's own interface on the connection's handle: the rows are read in place, with no
 // value objects made for them, and a total is read only from the first row of an invoice.
-std::optional<LibraryFigures> countSQLite(TDataModule1& db, const SqlStatement& statement, int pageSize,
+std::optional<LibraryFigures> countSQLite(Database& db, const SqlStatement& statement, int pageSize,
                                           const Progress& progress, int batchRows) {
     sqlite3* connection = db.sqliteHandle();
     if (!connection)
@@ -283,7 +283,7 @@ std::optional<LibraryFigures> countSQLite(TDataModule1& db, const SqlStatement& 
 
 } // namespace
 
-LibraryFigures countFigures(TDataModule1& db, const Kind& kind, const LibrarySearch& search, int pageSize,
+LibraryFigures countFigures(Database& db, const Kind& kind, const LibrarySearch& search, int pageSize,
                             const Progress& progress, int batchRows) {
     const SqlStatement statement = LibrarySql::figures(kind, search);
     if (db.isSQLite()) {
@@ -316,7 +316,7 @@ LibraryFigures countFigures(TDataModule1& db, const Kind& kind, const LibrarySea
     return figures;
 }
 
-int voidInvoice(TDataModule1& db, const Kind& kind, const QString& number) {
+int voidInvoice(Database& db, const Kind& kind, const QString& number) {
     DbTransaction transaction(db);
     QSqlQuery query = db.run(u"DELETE FROM "_s + kind.table + u" WHERE 发票号码 = ?"_s, {number});
     const int removed = query.numRowsAffected();
@@ -324,7 +324,7 @@ int voidInvoice(TDataModule1& db, const Kind& kind, const QString& number) {
     return removed;
 }
 
-bool writeCell(TDataModule1& db, const Kind& kind, const QString& fieldName, qint64 id, const QString& text,
+bool writeCell(Database& db, const Kind& kind, const QString& fieldName, qint64 id, const QString& text,
                QString& error) {
     const Column* column = nullptr;
     for (const Column& c : kind.columns)
@@ -395,7 +395,7 @@ QString csvCell(ValueType type, const QString& text) {
     return csvField(u'\'' + text);
 }
 
-bool writeCsv(QIODevice& out, TDataModule1& db, const Kind& kind, const LibrarySearch& search,
+bool writeCsv(QIODevice& out, Database& db, const Kind& kind, const LibrarySearch& search,
               LibraryFigures& figures, QString& error) {
     figures = {};
     QSqlQuery query = execForwardOnly(db, LibrarySql::listing(kind, search));

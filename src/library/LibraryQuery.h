@@ -12,7 +12,7 @@
 #include "invoice/Kinds.h"
 #include "invoice/Money.h"
 
-class TDataModule1;
+class Database;
 class QIODevice;
 
 // What the invoice library lists: the whole table of a kind, or the rows matching one search.
@@ -125,17 +125,17 @@ QString editText(ValueType type, const QVariant& stored);
 using Progress = std::function<bool(const LibraryFigures& soFar)>;
 
 // One forward-only pass over the listing's ID, 发票号码 and 金额合计. Throws DbError.
-LibraryFigures countFigures(TDataModule1& db, const Kind& kind, const LibrarySearch& search, int pageSize,
+LibraryFigures countFigures(Database& db, const Kind& kind, const LibrarySearch& search, int pageSize,
                             const Progress& progress = {}, int batchRows = 16384);
 
 // Deletes every row of the invoice numbered number (the whole invoice) in one transaction; returns the number
 // of rows deleted. Throws DbError.
-int voidInvoice(TDataModule1& db, const Kind& kind, const QString& number);
+int voidInvoice(Database& db, const Kind& kind, const QString& number);
 
 // Writes text into the column fieldName of the row whose ID is id, converted by the column's value type.
 // Returns false with error set when the column cannot take the text (the row is left as it was), when the
 // column is ID or unknown, or when the database refuses the update.
-bool writeCell(TDataModule1& db, const Kind& kind, const QString& fieldName, qint64 id, const QString& text,
+bool writeCell(Database& db, const Kind& kind, const QString& fieldName, qint64 id, const QString& text,
                QString& error);
 
 // The figures of a listing as the window shows them.
@@ -149,7 +149,7 @@ inline QString totalText(const LibraryFigures& f) {
 // Writes the listed rows as CSV (UTF-8 with a byte-order mark, a header row of column names, every field
 // quoted where needed, CRLF line ends) in one forward-only pass, counting the figures on the way.
 // Throws DbError; returns false with error set when the output cannot be written.
-bool writeCsv(QIODevice& out, TDataModule1& db, const Kind& kind, const LibrarySearch& search,
+bool writeCsv(QIODevice& out, Database& db, const Kind& kind, const LibrarySearch& search,
               LibraryFigures& figures, QString& error);
 // One CSV field, quoted when it holds a comma, quote, line break or leading/trailing blank.
 QString csvField(const QString& text);

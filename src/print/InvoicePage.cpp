@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "data/Gbk.h"
 #include "invoice/EditingRules.h"
 #include "invoice/Layouts.h"

@@ -206,7 +206,7 @@ const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceG
     return kind;
 }
 
-bool store(TDataModule1& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
+bool store(Database& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
            QString& field, QString& error, QList<int>* ids) {
     // A kind without a counter-party column has no such value in a file; its box check has nothing to test.
     InvoiceHeader checked = header;

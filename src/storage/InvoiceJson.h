@@ -34,7 +34,7 @@ QString fieldPath(const Kind& kind, const QString& column, int line);
 // each value's conversion, the amounts the money columns can print, and the totals, which are those the
 // form's totals rule gives for the lines (a file stating other totals is refused; one stating none gets
 // them). On a refusal returns false with field and error set. Nothing of the invoice is stored then.
-bool store(TDataModule1& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
+bool store(Database& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
            QString& field, QString& error, QList<int>* ids = nullptr);
 
 } // namespace InvoiceJson

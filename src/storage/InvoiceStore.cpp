@@ -97,7 +97,7 @@ bool prepareRows(const Kind& kind, const InvoiceHeader& header, const InvoiceGri
     return true;
 }
 
-SaveResult store(TDataModule1& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
+SaveResult store(Database& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
                  bool replace) {
     SaveResult result;
     const std::vector<int> gridRows = rowsToStore(kind, grid);
@@ -190,22 +190,21 @@ std::vector<int> rowsToStore(const Kind& kind, const InvoiceGrid& grid) {
     return rows;
 }
 
-SaveResult SaveInvoice(TDataModule1& db, const Kind& kind, const InvoiceHeader& header,
-                       const InvoiceGrid& grid) {
+SaveResult SaveInvoice(Database& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid) {
     return store(db, kind, header, grid, false);
 }
 
-SaveResult ReplaceInvoice(TDataModule1& db, const Kind& kind, const InvoiceHeader& header,
+SaveResult ReplaceInvoice(Database& db, const Kind& kind, const InvoiceHeader& header,
                           const InvoiceGrid& grid) {
     return store(db, kind, header, grid, true);
 }
 
-bool IsStored(TDataModule1& db, const Kind& kind, const QString& number) {
+bool IsStored(Database& db, const Kind& kind, const QString& number) {
     return db.scalar(u"SELECT 1 FROM %1 WHERE 发票号码 = ? LIMIT 1"_s.arg(kind.table), {storedNumber(number)})
         .isValid();
 }
 
-bool LoadInvoice(TDataModule1& db, const Kind& kind, const QString& number, InvoiceHeader& header,
+bool LoadInvoice(Database& db, const Kind& kind, const QString& number, InvoiceHeader& header,
                  InvoiceGrid& grid, int* linesFilled) {
     std::vector<QSqlRecord> records;
     {

@@ -9,7 +9,7 @@
 #include "invoice/InvoiceHeader.h"
 #include "invoice/Kinds.h"
 
-class TDataModule1;
+class Database;
 
 // Saving, finding and replacing invoices in the table of their kind. An invoice is one row per stored line;
 // every row carries the whole header, and the rows of one invoice share the invoice number.
@@ -60,18 +60,17 @@ std::vector<int> rowsToStore(const Kind& kind, const InvoiceGrid& grid);
 // the table's largest. Grid-cell columns are written only when their cell is not empty (an empty cell stays
 // null); header columns always. An amount the kind's money columns cannot print is refused like a value that
 // does not convert. Database failures come back as Outcome::Failed, never as exceptions.
-SaveResult SaveInvoice(TDataModule1& db, const Kind& kind, const InvoiceHeader& header,
-                       const InvoiceGrid& grid);
+SaveResult SaveInvoice(Database& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid);
 
 // Replaces the stored invoice numbered header.number by the window's content, in one transaction: when no
 // line row is to be stored or a row cannot be written, the stored invoice stays exactly as it was. The new
 // rows carry the trimmed number; should that differ from header.number and be another stored invoice's,
 // the outcome is Duplicate and nothing changes.
-SaveResult ReplaceInvoice(TDataModule1& db, const Kind& kind, const InvoiceHeader& header,
+SaveResult ReplaceInvoice(Database& db, const Kind& kind, const InvoiceHeader& header,
                           const InvoiceGrid& grid);
 
 // True when number, trimmed as a save stores it, is stored in the kind's table. Throws DbError.
-bool IsStored(TDataModule1& db, const Kind& kind, const QString& number);
+bool IsStored(Database& db, const Kind& kind, const QString& number);
 
 // Fills header and the laid-out grid from the stored invoice numbered number: the header and the
 // invoice-level cells from its first row, its rows in ID order into the kind's line rows (whose line cells
@@ -80,7 +79,7 @@ bool IsStored(TDataModule1& db, const Kind& kind, const QString& number);
 // stores no counter-party. Returns false, touching nothing, when the number is not stored; throws DbError on
 // a database failure (the grid and header are then untouched too). linesFilled, when given, receives the
 // number of line rows filled.
-bool LoadInvoice(TDataModule1& db, const Kind& kind, const QString& number, InvoiceHeader& header,
+bool LoadInvoice(Database& db, const Kind& kind, const QString& number, InvoiceHeader& header,
                  InvoiceGrid& grid, int* linesFilled = nullptr);
 
 } // namespace InvoiceStore

@@ -9,13 +9,13 @@ using namespace Qt::StringLiterals;
 namespace StoreDialect {
 
 namespace {
-void rollback(TDataModule1& db) {
-    QSqlQuery query(db.ADOCon());
+void rollback(Database& db) {
+    QSqlQuery query(db.connection());
     query.exec(u"ROLLBACK"_s);
 }
 } // namespace
 
-TableWriteLock::TableWriteLock(TDataModule1& db, const QString& table) : db_(db) {
+TableWriteLock::TableWriteLock(Database& db, const QString& table) : db_(db) {
     db_.run(db_.isSQLite() ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s);
     open_ = true;
     if (!db_.isSQLite()) {
@@ -36,7 +36,7 @@ TableWriteLock::~TableWriteLock() {
 }
 
 QSqlQuery TableWriteLock::run(const QString& sql, const QVariantList& values) {
-    QSqlQuery query(db_.ADOCon());
+    QSqlQuery query(db_.connection());
     query.setForwardOnly(true);
     bool ok = query.prepare(sql);
     if (ok) {
@@ -59,10 +59,10 @@ void TableWriteLock::commit() {
     open_ = false;
 }
 
-QSqlQuery select(TDataModule1& db, const QString& sql, const QVariantList& values) {
+QSqlQuery select(Database& db, const QString& sql, const QVariantList& values) {
     if (!db.isOpen())
         throw DbError(u"数据库未连接"_s);
-    QSqlQuery query(db.ADOCon());
+    QSqlQuery query(db.connection());
     query.setForwardOnly(true);
     if (!db.isSQLite())
         query.setNumericalPrecisionPolicy(QSql::HighPrecision);

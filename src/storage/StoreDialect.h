@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariantList>
 
-class TDataModule1;
+class Database;
 
 // What differs between SQLite and PostgreSQL for storing invoices, in one place: how a writer takes a
 // kind's table for itself, and how a read keeps currency values exact.
@@ -20,7 +20,7 @@ namespace StoreDialect {
 // other desk can add a row until commit. Rolls back unless commit() is called. Throws DbError.
 class TableWriteLock {
 public:
-    TableWriteLock(TDataModule1& db, const QString& table);
+    TableWriteLock(Database& db, const QString& table);
     ~TableWriteLock();
     TableWriteLock(const TableWriteLock&) = delete;
     TableWriteLock& operator=(const TableWriteLock&) = delete;
@@ -31,12 +31,12 @@ public:
     QSqlQuery run(const QString& sql, const QVariantList& values = {});
 
 private:
-    TDataModule1& db_;
+    Database& db_;
     bool open_ = false;
 };
 
 // Runs a read with bound values; PostgreSQL numeric columns come back as decimal text rather than as
 // doubles, so stored amounts read back exactly. Throws DbError.
-QSqlQuery select(TDataModule1& db, const QString& sql, const QVariantList& values);
+QSqlQuery select(Database& db, const QString& sql, const QVariantList& values);
 
 } // namespace StoreDialect

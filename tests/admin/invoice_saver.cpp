@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: invoice_saver DIR FIRST PAUSE\n");
         return 2;
     }
-    TDataModule1 db;
+    Database db;
     QString error;
     if (!db.open(u"Provider=SQLite;Data Source=data/BKdata.mdb"_s, args.at(1), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));

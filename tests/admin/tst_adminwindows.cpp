@@ -18,16 +18,16 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "admin/BackupDialog.h"
 #include "admin/DatabaseMaintenance.h"
+#include "admin/Login.h"
 #include "admin/OperatorTableModel.h"
 #include "admin/Operators.h"
-#include "admin/PasswordHash.h"
-#include "admin/TAdminMan.h"
-#include "admin/TBackup.h"
-#include "app/TMain.h"
+#include "admin/OperatorsDialog.h"
+#include "app/MainWindow.h"
 #include "data/Database.h"
-#include "data/Login.h"
-#include "data/Schema.h"
+#include "data/PasswordHash.h"
+#include "storage/Schema.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestDb.h"
 
@@ -73,7 +73,7 @@ bool editCell(QTableView* view, int row, int column, const QString& text) {
 // Records also whether the connection was open when each prompt came up.
 class ProbingPrompter : public RecordingPrompter {
 public:
-    TDataModule1* db = nullptr;
+    Database* db = nullptr;
     QList<bool> openAtPrompt;
     QList<bool> waitCursorAtPrompt;
     PromptAnswer show(const QString& text, const QString& caption, unsigned flags,
@@ -89,7 +89,7 @@ public:
 struct Program {
     QTemporaryDir dir;
     AppState state;
-    TDataModule1 data;
+    Database data;
     ProbingPrompter prompter;
 
     bool open() {
@@ -121,7 +121,7 @@ struct Program {
 struct Desk {
     QTemporaryDir dir;
     QString connection;
-    TDataModule1 data;
+    Database data;
     AppState state;
     RecordingPrompter prompter;
 
@@ -152,9 +152,9 @@ private slots:
         QFETCH(QString, provider);
         Desk desk;
         QVERIFY(desk.open(provider, TestDb::AdminName, true));
-        TDataModule1& data = desk.data;
+        Database& data = desk.data;
         RecordingPrompter& prompter = desk.prompter;
-        TAdminMan window(desk.state, data, prompter);
+        OperatorsDialog window(desk.state, data, prompter);
         window.show();
         QCOMPARE(window.windowTitle(), u"用户管理"_s);
 
@@ -263,11 +263,11 @@ private slots:
         QFETCH(QString, provider);
         Desk desk;
         QVERIFY(desk.open(provider, u"li"_s, false));
-        TDataModule1& data = desk.data;
+        Database& data = desk.data;
         RecordingPrompter& prompter = desk.prompter;
         const qint64 id =
             Operators::add(data, {true, {}}, {0, u"li"_s, {}, {}, {}, u"否"_s, {}}, u"old-password"_s);
-        TAdminMan window(desk.state, data, prompter);
+        OperatorsDialog window(desk.state, data, prompter);
         window.show();
 
         QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
@@ -313,11 +313,11 @@ private slots:
         QFETCH(QString, provider);
         Desk desk;
         QVERIFY(desk.open(provider, u"孙七"_s, false));
-        TDataModule1& data = desk.data;
+        Database& data = desk.data;
         RecordingPrompter& prompter = desk.prompter;
         data.run(u"INSERT INTO Admin (用户名, 密码, 管理员) VALUES (?, ?, ?)"_s,
                  {u"孙七"_s, u"clear-pw"_s, QString()});
-        TAdminMan window(desk.state, data, prompter);
+        OperatorsDialog window(desk.state, data, prompter);
         auto passwordShown = [&] {
             QStringList shown{window.cxDBTextEdit2->text()};
             for (int c = 0; c < window.DBGrid1->model()->columnCount(); ++c)
@@ -357,7 +357,7 @@ private slots:
     void backupWindowLayout() {
         Program p;
         QVERIFY(p.open());
-        TBackup window(p.state, p.data, p.prompter);
+        BackupDialog window(p.state, p.data, p.prompter);
         QCOMPARE(window.windowTitle(), u"数据备份"_s);
         QCOMPARE(window.AdvPageControl1->count(), 3);
         QCOMPARE(window.AdvPageControl1->tabText(0), u"Access数据库"_s);
@@ -382,7 +382,7 @@ private slots:
         Program p;
         QVERIFY(p.open());
         p.storeInvoices(5);
-        TBackup window(p.state, p.data, p.prompter);
+        BackupDialog window(p.state, p.data, p.prompter);
         QString dialogAnswer;
         window.chooseFile = [&](bool, const QString&) { return dialogAnswer; };
 
@@ -460,7 +460,7 @@ private slots:
         QVERIFY(p.open());
         p.storeInvoices(400);
         p.data.run(u"DELETE FROM TaxZly WHERE ID > ?"_s, {10});
-        TBackup window(p.state, p.data, p.prompter);
+        BackupDialog window(p.state, p.data, p.prompter);
         const qint64 kbBefore = QFileInfo(p.file()).size() / 1024;
 
         // No: only the question, asked with the connection closed and the wait cursor; reopened afterwards.
@@ -512,10 +512,10 @@ private slots:
         QString error;
         const QString server = TestDb::fresh(u"postgresql"_s, p.dir.path(), error);
         QVERIFY2(!server.isEmpty(), qPrintable(error));
-        TDataModule1 pg;
+        Database pg;
         QVERIFY2(pg.open(server, QString(), &error), qPrintable(error));
         p.state.ConnectionString = server;
-        TBackup window(p.state, pg, p.prompter);
+        BackupDialog window(p.state, pg, p.prompter);
         window.show();
         QVERIFY(window.embeddedNote->isVisible());
         QVERIFY(window.embeddedNote->text().contains(u"data/BKdata.mdb"_s));
@@ -572,11 +572,11 @@ private slots:
         p.state.IsAdministrator = false;
         const QByteArray before = digest(p.file());
 
-        TMain main(p.state, p.data, p.prompter);
+        MainWindow main(p.state, p.data, p.prompter);
         // Runs act on the backup window as soon as it is shown modally; closes it if act left it open.
-        auto onWindow = [&](const std::function<void(TBackup&)>& act) {
+        auto onWindow = [&](const std::function<void(BackupDialog&)>& act) {
             QTimer::singleShot(0, [&, act] {
-                auto* window = qobject_cast<TBackup*>(QApplication::activeModalWidget());
+                auto* window = qobject_cast<BackupDialog*>(QApplication::activeModalWidget());
                 QVERIFY(window);
                 window->chooseFile = [&](bool save, const QString&) {
                     return save ? p.path(u"mine"_s) : crafted;
@@ -589,14 +589,14 @@ private slots:
         const QString start = u"file:///start.html#@"_s;
         const QString restoreRefused = u"只有管理员才能还原数据库！"_s;
         const QString compactRefused = u"只有管理员才能压缩数据库！"_s;
-        auto compact = [](TBackup& window) { QTest::mouseClick(window.BitBtn3, Qt::LeftButton); };
-        auto restore = [](TBackup& window) {
+        auto compact = [](BackupDialog& window) { QTest::mouseClick(window.BitBtn3, Qt::LeftButton); };
+        auto restore = [](BackupDialog& window) {
             window.AdvPageControl1->setCurrentWidget(window.AdvTabSheet1);
             window.RadioButton4->setChecked(true);
             window.Button2Click();
             QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
         };
-        auto backup = [](TBackup& window) {
+        auto backup = [](BackupDialog& window) {
             window.RadioButton3->setChecked(true);
             window.Button2Click();
             QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
@@ -634,7 +634,7 @@ private slots:
         QVERIFY(p.open());
         p.state.IsAdministrator = true;
         p.state.OperatorName = TestDb::AdminName;
-        TMain main(p.state, p.data, p.prompter);
+        MainWindow main(p.state, p.data, p.prompter);
         struct Shown {
             int page;
             bool restore;
@@ -643,7 +643,7 @@ private slots:
         auto closeModal = [&] {
             QTimer::singleShot(0, [&] {
                 QWidget* modal = QApplication::activeModalWidget();
-                if (auto* backup = qobject_cast<TBackup*>(modal))
+                if (auto* backup = qobject_cast<BackupDialog*>(modal))
                     shown << Shown{backup->AdvPageControl1->currentIndex(),
                                    backup->RadioButton4->isChecked()};
                 if (modal)
@@ -654,14 +654,14 @@ private slots:
 
         closeModal();
         main.SpeedButton3->click(); // 数据库
-        TBackup* first = main.Backup;
+        BackupDialog* first = main.Backup;
         QVERIFY(first);
         QCOMPARE(first->parent(), &main);
         first->AdvPageControl1->setCurrentIndex(0);
         closeModal();
         main.SpeedButton3->click(); // a new one, on its design page
         QVERIFY(main.Backup != first);
-        TBackup* shared = main.Backup;
+        BackupDialog* shared = main.Backup;
         closeModal();
         main.navigate(start + u"DataRestore"_s);
         closeModal();
@@ -677,7 +677,7 @@ private slots:
 
         closeModal();
         main.SpeedButton10->click(); // 用户
-        TAdminMan* adminMan = main.AdminMan;
+        OperatorsDialog* adminMan = main.AdminMan;
         QVERIFY(adminMan);
         QCOMPARE(adminMan->DBGrid1->model()->rowCount(), 1);
         closeModal();

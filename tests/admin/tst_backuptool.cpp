@@ -11,7 +11,7 @@
 #include <QThread>
 
 #include "data/Database.h"
-#include "data/Schema.h"
+#include "storage/Schema.h"
 #include "support/TestDb.h"
 
 using namespace Qt::StringLiterals;

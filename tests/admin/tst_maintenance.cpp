@@ -15,7 +15,7 @@
 
 #include "admin/DatabaseMaintenance.h"
 #include "data/Database.h"
-#include "data/Schema.h"
+#include "storage/Schema.h"
 #include "support/TestDb.h"
 
 using namespace Qt::StringLiterals;
@@ -28,7 +28,7 @@ const QString Connection = u"Provider=SQLite;Data Source=data/BKdata.mdb"_s;
 struct ProgramDir {
     QTemporaryDir dir;
     QString appDir;
-    TDataModule1 live;
+    Database live;
 
     bool open() {
         appDir = dir.path() + u'/';
@@ -45,7 +45,7 @@ struct ProgramDir {
     DatabaseMaintenance maintenance() { return DatabaseMaintenance(live, Connection, appDir); }
 
     // Stores invoice number n as three rows of TaxZly in one transaction.
-    static void storeInvoice(TDataModule1& db, int n, const QString& filler = {}) {
+    static void storeInvoice(Database& db, int n, const QString& filler = {}) {
         DbTransaction transaction(db);
         for (int line = 0; line < 3; ++line)
             db.run(u"INSERT INTO TaxZly (ID, 发票号码, 租赁项目, 备注) VALUES (?, ?, ?, ?)"_s,
@@ -79,7 +79,7 @@ class InvoiceWriter {
 public:
     InvoiceWriter(const QString& appDir, const QString& filler, int pauseMs)
         : thread_([this, appDir, filler, pauseMs] {
-              TDataModule1 db;
+              Database db;
               try {
                   if (!db.open(Connection, appDir, &error_))
                       throw DbError(error_);
@@ -290,7 +290,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(p.path(u"none"_s)));
 
         // Without the database file there is nothing to copy; the connection is elsewhere then.
-        TDataModule1 elsewhere;
+        Database elsewhere;
         QTemporaryDir empty;
         DatabaseMaintenance m(elsewhere, Connection, empty.path());
         QVERIFY(!m.backup(p.path(u"c.MDB"_s), error));
@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(p.rows(), qint64(15));
 
         // Restore onto a directory without a database: the file appears, no connection is touched.
-        TDataModule1 none;
+        Database none;
         QTemporaryDir fresh;
         DatabaseMaintenance m(none, Connection, fresh.path());
         QVERIFY2(m.restore(saved, error), qPrintable(error));
@@ -451,7 +451,7 @@ private slots:
         QString error;
         QVERIFY2(p.maintenance().backup(saved, error), qPrintable(error));
         ProgramDir::storeInvoice(p.live, 2);
-        TDataModule1 other;
+        Database other;
         QVERIFY2(other.open(Connection, p.appDir, &error), qPrintable(error));
 
         QVERIFY2(p.maintenance().restore(saved, error), qPrintable(error));
@@ -515,7 +515,7 @@ private slots:
         p.storeInvoices(100);
         p.live.run(u"DELETE FROM TaxZly WHERE ID > ?"_s, {30});
         const qint64 kept = p.rows();
-        TDataModule1 other;
+        Database other;
         QString error;
         QVERIFY2(other.open(Connection, p.appDir, &error), qPrintable(error));
         const qint64 sizeBefore = QFileInfo(p.file()).size();
@@ -634,7 +634,7 @@ private slots:
         QCOMPARE(column(p.file(), u"PRAGMA journal_mode = WAL"_s, false), QStringList{u"wal"_s});
         QString error;
         if (compact) {
-            TDataModule1 none;
+            Database none;
             DatabaseMaintenance m(none, Connection, p.appDir);
             QVERIFY2(m.compact(error), qPrintable(error));
         } else {
@@ -674,7 +674,7 @@ private slots:
             f.write(content);
         }
         const QByteArray before = digest(file);
-        TDataModule1 live;
+        Database live;
         DatabaseMaintenance m(live, Connection, dir.path());
         QString error;
         QVERIFY(!m.compact(error));

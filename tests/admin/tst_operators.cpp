@@ -6,8 +6,8 @@
 #include "admin/OperatorButtons.h"
 #include "admin/OperatorTableModel.h"
 #include "admin/Operators.h"
-#include "admin/PasswordHash.h"
 #include "data/Database.h"
+#include "data/PasswordHash.h"
 #include "support/TestDb.h"
 
 using namespace Qt::StringLiterals;
@@ -23,7 +23,7 @@ const QString Modify = OperatorButtons::ModifyCaption;
 // A fresh database with the administrator "admin" and the operators below.
 struct OperatorsDb {
     QTemporaryDir dir;
-    TDataModule1 db;
+    Database db;
     qint64 adminId = 0, liId = 0, wangId = 0, wangAdminId = 0;
 
     bool open(const QString& provider) {

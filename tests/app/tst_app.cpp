@@ -18,12 +18,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "admin/TBackup.h"
+#include "admin/BackupDialog.h"
+#include "app/AboutDialog.h"
+#include "app/MainWindow.h"
 #include "app/Navigation.h"
 #include "app/NavigationPane.h"
 #include "app/QtPrompter.h"
-#include "app/TAbout.h"
-#include "app/TMain.h"
 #include "data/Database.h"
 #include "invoice/InvoiceForm.h"
 #include "support/RecordingPrompter.h"
@@ -50,9 +50,9 @@ QTimer* closeModals(QObject* context) {
 struct MainFixture {
     QTemporaryDir dir;
     AppState state;
-    TDataModule1 data;
+    Database data;
     RecordingPrompter prompter;
-    std::unique_ptr<TMain> main;
+    std::unique_ptr<MainWindow> main;
     QTimer* closer = nullptr; // closes the modal windows the handlers open
 
     bool make() {
@@ -65,7 +65,7 @@ struct MainFixture {
         state.AppDir = dir.path() + u'/';
         state.ConnectionString = connection;
         state.OperatorName = u"张三"_s;
-        main = std::make_unique<TMain>(state, data, prompter);
+        main = std::make_unique<MainWindow>(state, data, prompter);
         closer = closeModals(main.get());
         return true;
     }
@@ -257,7 +257,7 @@ private slots:
         f.state.EditMode = 3;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         QVERIFY(f.showAndInitialise());
-        TMain& m = *f.main;
+        MainWindow& m = *f.main;
         QCOMPARE(f.state.EditMode, 1);
         QCOMPARE(f.state.CurrentKind, u"FP01"_s);
         QVERIFY(f.state.StartTime >= before);
@@ -273,8 +273,8 @@ private slots:
         QCOMPARE(m.statusPanels[4]->text(), u"时间"_s);
         QCOMPARE(m.statusPanels[4]->alignment(), Qt::AlignCenter);
         // Today is later than the cut-off date, so the start page is shown.
-        QCOMPARE(m.MainBrower->source(), QUrl(AppText::StartPageUrl));
-        QVERIFY(m.MainBrower->toPlainText().contains(u"租赁发票"_s));
+        QCOMPARE(m.navigationBrowser->source(), QUrl(AppText::StartPageUrl));
+        QVERIFY(m.navigationBrowser->toPlainText().contains(u"租赁发票"_s));
         // Initialised once: showing again changes nothing.
         f.state.CurrentKind = u"FP02"_s;
         m.hide();
@@ -307,9 +307,9 @@ private slots:
         QCOMPARE(f.state.CurrentKind, u"FP02"_s);
         // Following a link of the pane runs its command; the pane still goes to the address.
         const QUrl link(u"qrc:/start/start.html#@TaxGdzc"_s);
-        f.main->MainBrower->setSource(link);
+        f.main->navigationBrowser->setSource(link);
         QCOMPARE(f.state.CurrentKind, u"FP03"_s);
-        QCOMPARE(f.main->MainBrower->source(), link);
+        QCOMPARE(f.main->navigationBrowser->source(), link);
         QVERIFY(f.prompter.prompts.isEmpty());
 
         // A link followed with the keyboard runs its command once.
@@ -317,7 +317,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
         QVERIFY(QTest::qWaitFor([&] { return f.main->isInitialised() && f.state.CurrentKind == u"FP01"_s; }));
         f.state.CurrentKind = u"FP03"_s;
-        auto* pane = qobject_cast<NavigationPane*>(f.main->MainBrower);
+        auto* pane = qobject_cast<NavigationPane*>(f.main->navigationBrowser);
         QVERIFY(pane);
         QSignalSpy navigations(pane, &NavigationPane::beforeNavigate);
         pane->setFocus();
@@ -372,20 +372,20 @@ private slots:
     void commandsReachTheirWindows_data() {
         QTest::addColumn<QString>("command"); // "tool:", "menu:", "keys:" or a navigation word
         QTest::addColumn<QString>("window");  // class name of the modal window, and " page" for the backup
-        QTest::newRow("用户") << u"tool:SpeedButton10"_s << u"TAdminMan"_s;
-        QTest::newRow("用户管理") << u"menu:N1"_s << u"TAdminMan"_s;
-        QTest::newRow("Ctrl+N") << u"keys:Ctrl+N"_s << u"TAdminMan"_s;
-        QTest::newRow("修改操作员密码") << u"menu:N15"_s << u"TAdminMan"_s;
-        QTest::newRow("UserManager") << u"@UserManager"_s << u"TAdminMan"_s;
-        QTest::newRow("发票库") << u"tool:SpeedButton1"_s << u"TGenLibrary"_s;
-        QTest::newRow("GenManager") << u"@GenManager"_s << u"TGenLibrary"_s;
-        QTest::newRow("数据库") << u"tool:SpeedButton3"_s << u"TBackup 数据库压缩(Access)"_s;
-        QTest::newRow("DataBackup") << u"@DataBackup"_s << u"TBackup Access数据库"_s;
-        QTest::newRow("DataRestore") << u"@DataRestore"_s << u"TBackup SQL数据库"_s;
-        QTest::newRow("CompactDB") << u"@CompactDB"_s << u"TBackup 数据库压缩(Access)"_s;
-        QTest::newRow("打印") << u"tool:SpeedButton6"_s << u"TPitPw"_s;
-        QTest::newRow("关于") << u"tool:SpeedButton12"_s << u"TAbout"_s;
-        QTest::newRow("关于软件") << u"menu:N32"_s << u"TAbout"_s;
+        QTest::newRow("用户") << u"tool:SpeedButton10"_s << u"OperatorsDialog"_s;
+        QTest::newRow("用户管理") << u"menu:N1"_s << u"OperatorsDialog"_s;
+        QTest::newRow("Ctrl+N") << u"keys:Ctrl+N"_s << u"OperatorsDialog"_s;
+        QTest::newRow("修改操作员密码") << u"menu:N15"_s << u"OperatorsDialog"_s;
+        QTest::newRow("UserManager") << u"@UserManager"_s << u"OperatorsDialog"_s;
+        QTest::newRow("发票库") << u"tool:SpeedButton1"_s << u"InvoiceLibraryDialog"_s;
+        QTest::newRow("GenManager") << u"@GenManager"_s << u"InvoiceLibraryDialog"_s;
+        QTest::newRow("数据库") << u"tool:SpeedButton3"_s << u"BackupDialog 数据库压缩(Access)"_s;
+        QTest::newRow("DataBackup") << u"@DataBackup"_s << u"BackupDialog Access数据库"_s;
+        QTest::newRow("DataRestore") << u"@DataRestore"_s << u"BackupDialog SQL数据库"_s;
+        QTest::newRow("CompactDB") << u"@CompactDB"_s << u"BackupDialog 数据库压缩(Access)"_s;
+        QTest::newRow("打印") << u"tool:SpeedButton6"_s << u"PrintPreviewDialog"_s;
+        QTest::newRow("关于") << u"tool:SpeedButton12"_s << u"AboutDialog"_s;
+        QTest::newRow("关于软件") << u"menu:N32"_s << u"AboutDialog"_s;
     }
     void commandsReachTheirWindows() {
         QFETCH(QString, command);
@@ -400,7 +400,7 @@ private slots:
             if (!dialog || !dialog->isVisible())
                 return;
             QString seen = QString::fromLatin1(dialog->metaObject()->className());
-            if (auto* backup = qobject_cast<TBackup*>(dialog))
+            if (auto* backup = qobject_cast<BackupDialog*>(dialog))
                 seen += u' ' + backup->AdvPageControl1->tabText(backup->AdvPageControl1->currentIndex());
             shown << seen;
             dialog->reject();
@@ -408,7 +408,7 @@ private slots:
         f.closer->stop(); // this watch closes them, after looking
         watch.start(10);
         // The backup window last shown is on another page than the one the command asks for.
-        if (window.startsWith(u"TBackup"_s)) {
+        if (window.startsWith(u"BackupDialog"_s)) {
             f.main->ShowBackupPage(window.endsWith(u"Access数据库"_s) ? 1 : 0);
             QTest::qWait(50);
             shown.clear();
@@ -488,7 +488,7 @@ private slots:
         QVERIFY(f.main->About);
         QCOMPARE(f.main->About->windowTitle(), u"关于启明科技"_s);
         QCOMPARE(f.main->About->size(), QSize(328, 251));
-        TAbout* first = f.main->About;
+        AboutDialog* first = f.main->About;
         f.main->menuItem(u"N32"_s)->trigger(); // the shared one
         QCOMPARE(f.main->About, first);
     }

@@ -4,12 +4,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "admin/Login.h"
 #include "data/ConfigFile.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/Gbk.h"
-#include "data/Login.h"
-#include "data/Schema.h"
+#include "storage/Schema.h"
 #include "support/TestDb.h"
 
 using namespace Qt::StringLiterals;
@@ -73,7 +73,7 @@ private slots:
         QFETCH(QString, connection);
         QFETCH(QString, cause);
         QTemporaryDir dir;
-        TDataModule1 db;
+        Database db;
         QString error;
         QVERIFY(!db.open(connection, dir.path(), &error));
         QVERIFY2(error.contains(cause), qPrintable(error));
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
         file.close();
-        TDataModule1 db;
+        Database db;
         QString error;
         QVERIFY(!db.open(u"Provider=SQLite;Data Source=x.mdb"_s, dir.path(), &error));
         QVERIFY(!error.isEmpty());
@@ -100,7 +100,7 @@ private slots:
                  "TAX_TEST_PG not set");
         link.password = u"certainly-wrong"_s;
         link.user = u"no_such_user"_s;
-        TDataModule1 db;
+        Database db;
         QVERIFY(!db.open(link.toString(), QString(), &error));
         QVERIFY2(error.contains(u"no_such_user"_s) || error.contains(u"password"_s), qPrintable(error));
     }
@@ -130,7 +130,7 @@ private slots:
         QString error;
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        TDataModule1 db;
+        Database db;
         QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
         QCOMPARE(Schema::existingTables(db), Schema::tableNames());
         // Every table has its columns under their names and in their order.
@@ -171,7 +171,7 @@ private slots:
             return tool.exitCode();
         };
         QCOMPARE(run({connection, u"--dir"_s, dir.path()}), 0);
-        TDataModule1 db;
+        Database db;
         QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
         QCOMPARE(Schema::existingTables(db), Schema::tableNames());
         const Login::Result admin = Login::check(db, u"admin"_s, ConfigFile::DefaultLoginPassword);
@@ -195,7 +195,7 @@ private slots:
         QString error;
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        TDataModule1 db;
+        Database db;
         QVERIFY(db.open(connection, dir.path(), &error));
         const QString evil = u"x'); DELETE FROM Admin; --"_s;
         db.run(u"INSERT INTO Admin (用户名) VALUES (?)"_s, {evil});

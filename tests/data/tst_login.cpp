@@ -11,13 +11,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "admin/PasswordHash.h"
+#include "admin/Login.h"
+#include "app/ConnectionDialog.h"
+#include "app/LoginDialog.h"
 #include "data/ConfigFile.h"
-#include "data/ConnectionDialog.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
-#include "data/Login.h"
-#include "data/TLogin.h"
+#include "data/PasswordHash.h"
 #include "support/FileSizeLimit.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestDb.h"
@@ -30,7 +30,7 @@ namespace {
 
 // Operators beside the schema's administrator: names and passwords with quotes, blanks, a clear password
 // left by an older program, and administrator flags that are not exactly "是".
-void addOperators(TDataModule1& db) {
+void addOperators(Database& db) {
     const auto add = [&](const QString& name, const QString& stored, const QString& admin) {
         db.run(u"INSERT INTO Admin (用户名, 密码, 管理员) VALUES (?, ?, ?)"_s, {name, stored, admin});
     };
@@ -54,9 +54,9 @@ void closeNextModal(QObject* context, QString* title = nullptr) {
 struct LoginFixture {
     QTemporaryDir dir;
     AppState state;
-    TDataModule1 data;
+    Database data;
     RecordingPrompter prompter;
-    std::unique_ptr<TLogin> login;
+    std::unique_ptr<LoginDialog> login;
     int restarts = 0;
 
     // A login window over a fresh database of provider (empty: no connection configured); shown, with its
@@ -72,7 +72,7 @@ struct LoginFixture {
                 return false;
             }
         }
-        login = std::make_unique<TLogin>(state, data, prompter);
+        login = std::make_unique<LoginDialog>(state, data, prompter);
         login->restartProgram = [this] { ++restarts; };
         login->show();
         if (!QTest::qWaitForWindowExposed(login.get()))
@@ -125,7 +125,7 @@ private slots:
         QString error;
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        TDataModule1 db;
+        Database db;
         QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
         addOperators(db);
         const Login::Result result = Login::check(db, name, password);
@@ -142,7 +142,7 @@ private slots:
         QString error;
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        TDataModule1 db;
+        Database db;
         QVERIFY(db.open(connection, dir.path(), &error));
         addOperators(db);
         const auto stored = [&] {
@@ -187,7 +187,7 @@ private slots:
         QString error;
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        auto db = std::make_unique<TDataModule1>();
+        auto db = std::make_unique<Database>();
         QVERIFY2(db->open(connection, dir.path(), &error), qPrintable(error));
         using O = Login::Outcome;
         const qint64 t0 = 1'800'000'000;
@@ -211,7 +211,7 @@ private slots:
             }
         }
         // Kept in the database: another connection sees the wait.
-        db = std::make_unique<TDataModule1>();
+        db = std::make_unique<Database>();
         QVERIFY2(db->open(connection, dir.path(), &error), qPrintable(error));
         const qint64 later = t0 + 30 + 60 + 120 + 240 + 480 + 900 + 900 - 1;
         QCOMPARE(Login::check(*db, TestDb::AdminName, TestDb::AdminPassword, later).outcome, O::Throttled);
@@ -222,7 +222,7 @@ private slots:
 
         // An older database without the table gains it when it is opened, empty.
         db->run(u"DROP TABLE LoginThrottle"_s);
-        db = std::make_unique<TDataModule1>();
+        db = std::make_unique<Database>();
         QVERIFY2(db->open(connection, dir.path(), &error), qPrintable(error));
         QCOMPARE(db->scalar(u"SELECT count(*) FROM LoginThrottle"_s).toInt(), 0);
     }
@@ -231,7 +231,7 @@ private slots:
     void throttledLoginWindow() {
         LoginFixture f;
         QVERIFY(f.open(u"sqlite"_s));
-        TLogin& w = *f.login;
+        LoginDialog& w = *f.login;
         for (const QString& name : {TestDb::AdminName, u"nobody"_s}) {
             f.data.run(
                 u"INSERT INTO LoginThrottle (operator_name, failures, blocked_until) VALUES (?, 5, ?)"_s,
@@ -321,7 +321,7 @@ private slots:
     void loginKeys() {
         LoginFixture f;
         QVERIFY(f.open(u"sqlite"_s));
-        TLogin& w = *f.login;
+        LoginDialog& w = *f.login;
         w.ComboBox1->setFocus();
         w.ComboBox1->setEditText(TestDb::AdminName);
         QTest::keyClick(w.ComboBox1, Qt::Key_Return);
@@ -354,7 +354,7 @@ private slots:
     void tabOrder() {
         LoginFixture f;
         QVERIFY(f.open(QString())); // nothing configured: the set-up row is open
-        TLogin& w = *f.login;
+        LoginDialog& w = *f.login;
         QCOMPARE(w.windowTitle(), u"地税发票打印系统"_s);
         QCOMPARE(w.cxButton4->text(), u"登 陆"_s);
         QCOMPARE(w.cxButton5->text(), u"退 出"_s);

@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "app/AppState.h"
-#include "app/TMain.h"
+#include "app/MainWindow.h"
+#include "common/AppState.h"
 #include "data/Database.h"
 #include "invoice/AmountInCapitals.h"
 #include "invoice/EditingRules.h"
@@ -64,9 +64,9 @@ private:
 
     QTemporaryDir dir;
     AppState state;
-    std::unique_ptr<TDataModule1> data;
+    std::unique_ptr<Database> data;
     RecordingPrompter prompter;
-    std::unique_ptr<TMain> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 namespace {
@@ -109,12 +109,12 @@ void TestEntryWindow::init() {
     QString error;
     const QString connection = TestDb::fresh(u"sqlite"_s, dir.path(), error);
     QVERIFY2(!connection.isEmpty(), qPrintable(error));
-    data = std::make_unique<TDataModule1>();
+    data = std::make_unique<Database>();
     QVERIFY2(data->open(connection, dir.path() + u'/', &error), qPrintable(error));
     state = AppState{};
     state.StartTime = StartTime;
     prompter.prompts.clear();
-    window = std::make_unique<TMain>(state, *data, prompter);
+    window = std::make_unique<MainWindow>(state, *data, prompter);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QApplication::setActiveWindow(window.get());
@@ -131,8 +131,8 @@ void TestEntryWindow::cleanup() {
 }
 
 void TestEntryWindow::selectCell(int col, int row) {
-    form()->InVoiceTable->setFocus();
-    form()->InVoiceTable->setCurrentIndex(form()->InVoiceTable->model()->index(row, col));
+    form()->invoiceTable->setFocus();
+    form()->invoiceTable->setCurrentIndex(form()->invoiceTable->model()->index(row, col));
 }
 
 // The editor commits and closes on Enter and Tab through a queued call, and a message raised then is shown
@@ -145,7 +145,7 @@ void TestEntryWindow::settle() {
 // The first key opens the editor on the current cell; the others go to the editor.
 void TestEntryWindow::typeInGrid(const QString& keys) {
     for (QChar key : keys) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form()->InVoiceTable;
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form()->invoiceTable;
         QTest::keyClick(target, key.toLatin1());
         settle();
     }
@@ -153,7 +153,7 @@ void TestEntryWindow::typeInGrid(const QString& keys) {
 
 void TestEntryWindow::compareViewWithGrid() {
     const InvoiceGrid& grid = form()->grid();
-    QTableView* view = form()->InVoiceTable;
+    QTableView* view = form()->invoiceTable;
     QCOMPARE(view->model()->rowCount(), grid.rowCount());
     for (int row = 0; row < grid.rowCount(); ++row) {
         QCOMPARE(view->rowHeight(row), grid.rowHeight(row));
@@ -278,7 +278,7 @@ void TestEntryWindow::lockedGridOpensNoEditor() {
     state.GridLocked = true;
     selectCell(0, 3);
     typeInGrid(u"7"_s);
-    QCOMPARE(QApplication::focusWidget(), form()->InVoiceTable);
+    QCOMPARE(QApplication::focusWidget(), form()->invoiceTable);
     QCOMPARE(form()->grid().text(0, 3), QString());
     state.GridLocked = false;
     typeInGrid(u"7"_s);
@@ -310,14 +310,14 @@ void TestEntryWindow::enterOnTheGridRecomputes() {
     form()->grid().setText(8, 6, u"7"_s); // the fourth line row counts
     form()->grid().setText(8, 3, u"1"_s);
     selectCell(8, 4);
-    QTest::keyClick(form()->InVoiceTable, Qt::Key_Return);
+    QTest::keyClick(form()->invoiceTable, Qt::Key_Return);
     settle();
     QCOMPARE(form()->grid().text(8, 7), u"8"_s);
     QCOMPARE(form()->grid().text(2, 7), u"捌圆整"_s);
     // Outside the Enter range nothing is recomputed.
     form()->grid().setText(8, 3, u"2"_s);
     selectCell(0, 3);
-    QTest::keyClick(form()->InVoiceTable, Qt::Key_Return);
+    QTest::keyClick(form()->invoiceTable, Qt::Key_Return);
     settle();
     QCOMPARE(form()->grid().text(8, 7), u"8"_s);
 }
@@ -355,8 +355,8 @@ void TestEntryWindow::dateCellEndOfEditing() {
     QCOMPARE(prompter.prompts.size(), 1);
     // An editor closed without a digit typed leaves the cell empty and says nothing.
     selectCell(4, 4);
-    QVERIFY(QMetaObject::invokeMethod(form()->InVoiceTable, "edit",
-                                      Q_ARG(QModelIndex, form()->InVoiceTable->currentIndex())));
+    QVERIFY(QMetaObject::invokeMethod(form()->invoiceTable, "edit",
+                                      Q_ARG(QModelIndex, form()->invoiceTable->currentIndex())));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     settle();
     QCOMPARE(form()->grid().text(4, 4), QString());

@@ -11,7 +11,7 @@
 struct LibraryFixture {
     QTemporaryDir dir;
     QString connection;
-    TDataModule1 db;
+    Database db;
 
     bool open(const QString& provider) {
         QString error;

@@ -17,11 +17,11 @@
 #include <QToolButton>
 
 #include "LibraryFixture.h"
-#include "app/AppState.h"
-#include "app/TMain.h"
+#include "app/MainWindow.h"
+#include "common/AppState.h"
+#include "library/InvoiceLibraryDialog.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryPrint.h"
-#include "library/TGenLibrary.h"
 #include "support/RecordingPrompter.h"
 
 using namespace Qt::StringLiterals;
@@ -33,7 +33,7 @@ struct Window {
     LibraryFixture& f;
     AppState state;
     RecordingPrompter prompter;
-    TGenLibrary window;
+    InvoiceLibraryDialog window;
 
     explicit Window(LibraryFixture& fixture)
         : f(fixture), state(makeState(fixture)), window(state, fixture.db, prompter) {}
@@ -168,7 +168,7 @@ private slots:
         f.addTwoRentalInvoices();
         f.addConstructionInvoice(1, u"30000001"_s, u"800"_s);
         Window w(f);
-        TGenLibrary& g = w.window;
+        InvoiceLibraryDialog& g = w.window;
         QCOMPARE(g.windowTitle(), u"发票总库"_s);
         QCOMPARE(g.size(), QSize(734, 499));
         QCOMPARE(g.cxButton2->text(), u"修  改"_s);
@@ -217,8 +217,8 @@ private slots:
         f.addTwoRentalInvoices();
         AppState state = Window::makeState(f);
         RecordingPrompter prompter;
-        TMain main(state, f.db, prompter);
-        TGenLibrary* shown = nullptr;
+        MainWindow main(state, f.db, prompter);
+        InvoiceLibraryDialog* shown = nullptr;
         int figuresSeen = 0;
         auto closeWhenShown = [&] {
             QTimer::singleShot(0, [&] {
@@ -237,7 +237,7 @@ private slots:
         closeWhenShown();
         main.SpeedButton1->click();
         QVERIFY(shown);
-        TGenLibrary* first = shown;
+        InvoiceLibraryDialog* first = shown;
         shown = nullptr;
         closeWhenShown();
         main.SpeedButton1->click();
@@ -255,7 +255,7 @@ private slots:
         f.addTwoRentalInvoices();
         f.add(u"TaxZly"_s, 5, u"20090003"_s, u"丁'100%_公司"_s, u"2009-05-09 00:00:00"_s, u"5"_s);
         Window w(f);
-        TGenLibrary& g = w.window;
+        InvoiceLibraryDialog& g = w.window;
         g.show();
         QVERIFY(w.settle());
 
@@ -310,7 +310,7 @@ private slots:
         f.addConstructionInvoice(1, u"30000001"_s, u"800"_s);
         f.addConstructionInvoice(5, u"30000002"_s, u"900"_s);
         Window w(f);
-        TGenLibrary& g = w.window;
+        InvoiceLibraryDialog& g = w.window;
         g.show();
         QVERIFY(w.settle());
         g.AdvComboBox1->setCurrentIndex(1);
@@ -378,7 +378,7 @@ private slots:
             return numbers;
         };
         Window w(f);
-        TGenLibrary& g = w.window;
+        InvoiceLibraryDialog& g = w.window;
         g.show();
         QVERIFY(w.settle());
         const int name = w.column(u"客户名称"_s);
@@ -429,7 +429,7 @@ private slots:
         QVERIFY(f.open(provider));
         f.addTwoRentalInvoices();
         Window w(f);
-        TGenLibrary& g = w.window;
+        InvoiceLibraryDialog& g = w.window;
         g.show();
         QVERIFY(w.settle());
         QTableView* view = g.DBAdvGrid1;
@@ -479,7 +479,7 @@ private slots:
         QVERIFY(f.open(provider));
         f.addTwoRentalInvoices();
         Window w(f);
-        TGenLibrary& g = w.window;
+        InvoiceLibraryDialog& g = w.window;
         g.show();
         QVERIFY(w.settle());
         // A search the database refuses (its column is gone) gives the full listing, without a message.
@@ -530,7 +530,7 @@ private slots:
             transaction.commit();
         }
         Window w(f);
-        TGenLibrary& g = w.window;
+        InvoiceLibraryDialog& g = w.window;
         g.show(); // printing right away: the list knows every row before it prints
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "PrintSamples.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "data/Gbk.h"
 #include "invoice/Layouts.h"
 #include "print/InvoicePage.h"

@@ -22,14 +22,14 @@
 #include <QtTest>
 
 #include "PrintSamples.h"
-#include "app/AppState.h"
-#include "app/TMain.h"
+#include "app/MainWindow.h"
+#include "common/AppState.h"
 #include "data/Database.h"
 #include "invoice/InvoiceForm.h"
 #include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 #include "print/PageFonts.h"
-#include "print/TPitPw.h"
+#include "print/PrintPreviewDialog.h"
 #include "support/RecordingPrompter.h"
 
 using namespace Qt::StringLiterals;
@@ -64,7 +64,7 @@ void flushDeletes() {
 int previewWindows() {
     int count = 0;
     for (QWidget* w : QApplication::allWidgets())
-        if (qobject_cast<TPitPw*>(w))
+        if (qobject_cast<PrintPreviewDialog*>(w))
             ++count;
     return count;
 }
@@ -77,14 +77,14 @@ struct Printed {
     QWidget* owner = nullptr;
     QRect frame; // where the preview stood
 };
-Printed pressPrint(TMain& main) {
+Printed pressPrint(MainWindow& main) {
     Printed printed;
     QTimer watch; // looks for the modal window while the command runs
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             watch.stop();
-            if (auto* w = qobject_cast<TPitPw*>(modal)) {
+            if (auto* w = qobject_cast<PrintPreviewDialog*>(modal)) {
                 printed.page = w->page();
                 printed.modal = w->isModal();
                 printed.owner = w->parentWidget();
@@ -116,7 +116,7 @@ private slots:
 
     void windowShowsThePageAtNaturalSize() {
         RecordingPrompter prompter;
-        QPointer<TPitPw> w = new TPitPw(prompter);
+        QPointer<PrintPreviewDialog> w = new PrintPreviewDialog(prompter);
         QCOMPARE(w->windowTitle(), u"打印预览"_s);
         QCOMPARE(w->page().size(), QSize(684, 386));
         QCOMPARE(w->page().pixelColor(10, 10), QColor(Qt::white));
@@ -142,7 +142,7 @@ private slots:
 
     void controls() {
         RecordingPrompter prompter;
-        TPitPw* w = new TPitPw(prompter);
+        PrintPreviewDialog* w = new PrintPreviewDialog(prompter);
         struct Button {
             QToolButton* button;
             QString caption;
@@ -209,7 +209,7 @@ private slots:
     // A right click on the page opens the context menu where the mouse is.
     void contextMenuOnThePage() {
         RecordingPrompter prompter;
-        QPointer<TPitPw> w = new TPitPw(prompter);
+        QPointer<PrintPreviewDialog> w = new PrintPreviewDialog(prompter);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QPoint at(100, 100);
@@ -224,7 +224,7 @@ private slots:
 
     void saveDialogSettings() {
         RecordingPrompter prompter;
-        TPitPw* w = new TPitPw(prompter);
+        PrintPreviewDialog* w = new PrintPreviewDialog(prompter);
         QFileDialog* dialog = w->makeSaveDialog();
         QCOMPARE(dialog->windowTitle(), u"Save File"_s);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -239,7 +239,7 @@ private slots:
     void shortcuts() {
         QTemporaryDir dir;
         RecordingPrompter prompter;
-        QPointer<TPitPw> w = new TPitPw(prompter);
+        QPointer<PrintPreviewDialog> w = new PrintPreviewDialog(prompter);
         w->setPage(samplePage(InvoiceKind::ServiceTrade));
         int asked = 0;
         int printing = 0;
@@ -274,7 +274,7 @@ private slots:
     void saveCancelledOrFailing() {
         QTemporaryDir dir;
         RecordingPrompter prompter;
-        QPointer<TPitPw> w = new TPitPw(prompter);
+        QPointer<PrintPreviewDialog> w = new PrintPreviewDialog(prompter);
         w->chooseSaveFile = [] { return QString(); };
         w->ToolButton2->click();
         QVERIFY(prompter.prompts.isEmpty());
@@ -292,7 +292,7 @@ private slots:
 
     void noPrinterMessage() {
         RecordingPrompter prompter;
-        TPitPw* w = new TPitPw(prompter);
+        PrintPreviewDialog* w = new PrintPreviewDialog(prompter);
         bool dialogShown = false;
         w->hasPrinter = [] { return false; };
         w->choosePrinter = [&](QPrinter&) {
@@ -322,7 +322,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"printed.pdf"_s);
         RecordingPrompter prompter;
-        TPitPw* w = new TPitPw(prompter);
+        PrintPreviewDialog* w = new PrintPreviewDialog(prompter);
         w->setPage(samplePage(InvoiceKind::Construction));
         w->hasPrinter = [] { return true; };
         w->choosePrinter = [&](QPrinter& printer) {
@@ -353,7 +353,7 @@ private slots:
     void everyWayOfClosingFreesTheWindow() {
         QFETCH(int, way);
         RecordingPrompter prompter;
-        QPointer<TPitPw> w = new TPitPw(prompter);
+        QPointer<PrintPreviewDialog> w = new PrintPreviewDialog(prompter);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         switch (way) {
@@ -384,10 +384,10 @@ private slots:
     }
     void printCommandShowsPreview() {
         QFETCH(InvoiceKind, kind);
-        TDataModule1 data;
+        Database data;
         AppState state;
         RecordingPrompter prompter;
-        TMain main(state, data, prompter);
+        MainWindow main(state, data, prompter);
         main.SwitchKind(kindOf(kind).code); // New: the grid laid out for the kind
         PrintSamples::fill(kind, main.form()->grid());
         main.form()->gridChanged();
@@ -416,17 +416,17 @@ private slots:
     }
     void printCommandEndsTheCellBeingEdited() {
         QFETCH(int, amountCol);
-        TDataModule1 data;
+        Database data;
         AppState state;
         RecordingPrompter prompter;
-        TMain main(state, data, prompter);
+        MainWindow main(state, data, prompter);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QApplication::setActiveWindow(&main);
         main.SwitchKind(u"FP01"_s);
         QCoreApplication::processEvents();
         prompter.prompts.clear();
-        QTableView* view = main.form()->InVoiceTable;
+        QTableView* view = main.form()->invoiceTable;
         auto type = [&](int col, int row, const QString& keys) {
             view->setFocus();
             view->setCurrentIndex(view->model()->index(row, col));
@@ -453,10 +453,10 @@ private slots:
     }
 
     void printCommandDoesNothingForUnknownKind() {
-        TDataModule1 data;
+        Database data;
         AppState state;
         RecordingPrompter prompter;
-        TMain main(state, data, prompter);
+        MainWindow main(state, data, prompter);
         state.CurrentKind = u"FP06"_s;
         QVERIFY(pressPrint(main).page.isNull());
         QCOMPARE(previewWindows(), 0);
@@ -464,10 +464,10 @@ private slots:
     }
 
     void printCommandRefusesBadAmount() {
-        TDataModule1 data;
+        Database data;
         AppState state;
         RecordingPrompter prompter;
-        TMain main(state, data, prompter);
+        MainWindow main(state, data, prompter);
         main.SwitchKind(u"FP01"_s);
         PrintSamples::fill(InvoiceKind::Rental, main.form()->grid());
         main.form()->grid().setText(9, 4, u"12,5元"_s);

@@ -47,7 +47,7 @@ private slots:
         QString error;
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        TDataModule1 db;
+        Database db;
         QVERIFY2(db.open(connection, dir.path() + u'/', &error), qPrintable(error));
 
         const Kind& kind = kindOf(InvoiceKind::ServiceTrade);
@@ -114,7 +114,7 @@ private slots:
         QString error;
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
-        TDataModule1 db;
+        Database db;
         QVERIFY2(db.open(connection, dir.path() + u'/', &error), qPrintable(error));
 
         const Kind& kind = kindOf(InvoiceKind::Construction);

@@ -66,7 +66,7 @@ inline void fill(const Kind& kind, InvoiceGrid& grid, int lines) {
 }
 
 // Every row of a table in ID order, each as its values joined; "exactly as it was" compares these.
-inline QStringList dump(TDataModule1& db, const QString& table) {
+inline QStringList dump(Database& db, const QString& table) {
     QStringList rows;
     QSqlQuery query = db.run(u"SELECT * FROM %1 ORDER BY ID"_s.arg(table));
     while (query.next()) {
@@ -78,13 +78,13 @@ inline QStringList dump(TDataModule1& db, const QString& table) {
     return rows;
 }
 
-inline int count(TDataModule1& db, const QString& table, const QString& where = {},
+inline int count(Database& db, const QString& table, const QString& where = {},
                  const QVariantList& values = {}) {
     return db.scalar(u"SELECT COUNT(*) FROM %1 %2"_s.arg(table, where), values).toInt();
 }
 
 // Makes the database refuse a row whose column holds the given text (a row the database cannot store).
-inline void refuseText(TDataModule1& db, const QString& table, const QString& column, const QString& text) {
+inline void refuseText(Database& db, const QString& table, const QString& column, const QString& text) {
     // Names come from the kinds table and the test; the text is a fixed ASCII word of the test.
     if (db.isSQLite())
         db.run(

@@ -27,7 +27,7 @@ Q_DECLARE_METATYPE(HeaderField)
 #define OPEN_FRESH(db)                                                                                       \
     QFETCH(QString, provider);                                                                               \
     QString connection;                                                                                      \
-    TDataModule1 db;                                                                                         \
+    Database db;                                                                                             \
     QVERIFY(openFresh(provider, db, connection))
 
 class TestStorage : public QObject {
@@ -64,14 +64,14 @@ class TestStorage : public QObject {
     }
 
     // The rows of a table in ID order without their IDs: what two databases holding the same invoices share.
-    static QStringList dumpWithoutIds(TDataModule1& db, const QString& table) {
+    static QStringList dumpWithoutIds(Database& db, const QString& table) {
         QStringList rows = dump(db, table);
         for (QString& row : rows)
             row = row.section(u'|', 1);
         return rows;
     }
 
-    bool openFresh(const QString& provider, TDataModule1& db, QString& connection) {
+    bool openFresh(const QString& provider, Database& db, QString& connection) {
         QString error;
         connection = TestDb::fresh(provider, dir_.path(), error);
         if (connection.isEmpty() || !db.open(connection, dir_.path(), &error)) {
@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(dump(db, rental.table), before);
 
         // Another desk stores a number a moment before this one saves it.
-        TDataModule1 otherDesk;
+        Database otherDesk;
         QVERIFY(otherDesk.open(connection, dir_.path()));
         QCOMPARE(InvoiceStore::SaveInvoice(otherDesk, rental, header(u"70000002"_s), grid).outcome,
                  Outcome::Stored);
@@ -571,7 +571,7 @@ private slots:
     void emptyValuesStayEmpty() {
         OPEN_FRESH(source);
         const QString from = connection;
-        TDataModule1 target;
+        Database target;
         QVERIFY(openFresh(provider, target, connection));
         const QString to = connection;
         // A rental line without dates; construction and real estate with one line of four and three.
@@ -676,7 +676,7 @@ private slots:
         std::atomic<int> stored{0}, duplicates{0};
         QStringList problems[2];
         auto desk = [&](int n) {
-            TDataModule1 own;
+            Database own;
             QString error;
             if (!own.open(connection, dir_.path(), &error)) {
                 problems[n] << error;
@@ -720,7 +720,7 @@ private slots:
     void exportImportRoundTrip() {
         OPEN_FRESH(source);
         const QString from = connection;
-        TDataModule1 target;
+        Database target;
         QVERIFY(openFresh(provider, target, connection));
         const QString to = connection;
         for (const Kind& kind : kinds()) {

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "StorageFixture.h"
-#include "app/TMain.h"
+#include "app/MainWindow.h"
 #include "invoice/InvoiceForm.h"
 #include "invoice/Layouts.h"
 #include "storage/InvoiceStore.h"
@@ -27,9 +27,9 @@ class TestStorageWindow : public QObject {
     // A main window on a fresh database with a rental invoice of two lines typed in.
     struct Desk {
         AppState state;
-        TDataModule1 db;
+        Database db;
         RecordingPrompter prompter;
-        std::unique_ptr<TMain> main;
+        std::unique_ptr<MainWindow> main;
         InvoiceForm* form = nullptr;
         const Kind& kind = *kindByCode(u"FP01"_s);
 
@@ -59,7 +59,7 @@ class TestStorageWindow : public QObject {
         // Starts the main window on the open database (it looks up invoice 100000001 of FP01).
         bool start() {
             state.StartTime = QDateTime(QDate(2026, 12, 13), QTime(8, 0, 0));
-            main = std::make_unique<TMain>(state, db, prompter);
+            main = std::make_unique<MainWindow>(state, db, prompter);
             form = main->form();
             main->show();
             main->activateWindow();
@@ -293,10 +293,10 @@ private slots:
                     continue;
                 // The view shows the area as one merged cell holding its text.
                 const QRect area = shown.area(c, r);
-                QCOMPARE(f->InVoiceTable->rowSpan(r, c), area.height());
-                QCOMPARE(f->InVoiceTable->columnSpan(r, c), area.width());
+                QCOMPARE(f->invoiceTable->rowSpan(r, c), area.height());
+                QCOMPARE(f->invoiceTable->columnSpan(r, c), area.width());
                 if (!shown.isRichText(c, r))
-                    QCOMPARE(f->InVoiceTable->model()->index(r, c).data(Qt::EditRole).toString(),
+                    QCOMPARE(f->invoiceTable->model()->index(r, c).data(Qt::EditRole).toString(),
                              shown.text(c, r));
             }
         QCOMPARE(f->AdvEdit3->text(), u"20091126"_s);
@@ -389,7 +389,7 @@ private slots:
         Desk d;
         QVERIFY(d.open(u"sqlite"_s, dir_.path()));
         d.typeInvoice(u"20091126"_s, d.kind, 1);
-        QTableView* view = d.form->InVoiceTable;
+        QTableView* view = d.form->invoiceTable;
         view->setFocus();
         view->setCurrentIndex(view->model()->index(3, 9));
         for (const char key : {'2', '5'}) {
@@ -400,7 +400,7 @@ private slots:
         QVERIFY(view->indexWidget(view->currentIndex())); // the editor is still open
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.texts(), QStringList{u"保存成功!"_s});
-        TDataModule1& db = d.db;
+        Database& db = d.db;
         QCOMPARE(db.scalar(u"SELECT 金额 FROM TaxZly"_s).toString(), u"25"_s);
         QCOMPARE(db.scalar(u"SELECT 金额合计 FROM TaxZly"_s).toString(), u"25"_s);
     }
@@ -510,7 +510,7 @@ private slots:
         Desk d;
         QVERIFY(d.open(u"sqlite"_s, dir_.path()));
         d.typeInvoice(u"40000001"_s, d.kind, 1);
-        QTableView* view = d.form->InVoiceTable;
+        QTableView* view = d.form->invoiceTable;
         const auto typeInto = [&](int col, int row, const QString& keys) {
             view->setFocus();
             view->setCurrentIndex(view->model()->index(row, col));

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/Prompter.h"
+#include "common/Prompter.h"
 
 // Records every prompt instead of showing it; answers questions from a queue (default: Yes).
 class RecordingPrompter : public Prompter {

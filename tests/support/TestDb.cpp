@@ -7,7 +7,7 @@
 
 #include "data/ConnectionString.h"
 #include "data/Database.h"
-#include "data/Schema.h"
+#include "storage/Schema.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +53,7 @@ QString fresh(const QString& provider, const QString& dir, QString& error, bool 
             .arg(QCoreApplication::applicationPid())
             .arg(n);
     {
-        TDataModule1 admin;
+        Database admin;
         if (!admin.open(server, QString(), &error))
             return {};
         try {
@@ -68,7 +68,7 @@ QString fresh(const QString& provider, const QString& dir, QString& error, bool 
     link.database = name;
     const QString connection = link.toString();
     if (withSchema) {
-        TDataModule1 db;
+        Database db;
         if (!db.open(connection, QString(), &error))
             return {};
         if (!Schema::create(db, AdminName, AdminPassword, error))

@@ -72,7 +72,7 @@ private slots:
         connection_ = TestDb::fresh(u"sqlite"_s, dir_.path(), error);
         QVERIFY2(!connection_.isEmpty(), qPrintable(error));
         QVERIFY2(ConfigFile::writeConnectionString(dir_.path(), connection_, error), qPrintable(error));
-        TDataModule1 db;
+        Database db;
         QVERIFY2(db.open(connection_, dir_.path() + u'/', &error), qPrintable(error));
         const Kind& kind = kindOf(InvoiceKind::ServiceTrade);
         InvoiceGrid grid;

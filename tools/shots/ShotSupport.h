@@ -8,9 +8,9 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "app/AppState.h"
-#include "app/Prompter.h"
-#include "data/Schema.h"
+#include "common/AppState.h"
+#include "common/Prompter.h"
+#include "storage/Schema.h"
 
 namespace Shots {
 

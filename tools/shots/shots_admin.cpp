@@ -7,13 +7,13 @@
 #include <QTemporaryDir>
 
 #include "ShotSupport.h"
+#include "admin/BackupDialog.h"
 #include "admin/Operators.h"
-#include "admin/TAdminMan.h"
-#include "admin/TBackup.h"
-#include "app/AppState.h"
+#include "admin/OperatorsDialog.h"
+#include "common/AppState.h"
 #include "data/Database.h"
-#include "data/Schema.h"
 #include "print/PageFonts.h"
+#include "storage/Schema.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
     if (!Shots::makeProgramDir(dir.path(), state))
         return 1;
     QString error;
-    TDataModule1 data;
+    Database data;
     if (!data.open(state.ConnectionString, state.AppDir, &error)) {
         qWarning("%s", qUtf8Printable(error));
         return 1;
@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
     {
         state.IsAdministrator = true;
         state.OperatorName = u"admin"_s;
-        TAdminMan window(state, data, prompter);
+        OperatorsDialog window(state, data, prompter);
         failures += !grab(window, out.filePath(u"adminman.png"_s));
         window.cxButton3Click();
         settle();
@@ -57,14 +57,14 @@ int main(int argc, char* argv[]) {
     {
         state.IsAdministrator = false;
         state.OperatorName = u"李四"_s;
-        TAdminMan window(state, data, prompter);
+        OperatorsDialog window(state, data, prompter);
         window.show();
         settle();
         window.cxButton1Click();
         failures += !grab(window, out.filePath(u"adminman-operator.png"_s));
     }
     {
-        TBackup window(state, data, prompter);
+        BackupDialog window(state, data, prompter);
         const char* names[] = {"backup-access.png", "backup-sql.png", "backup-compact.png"};
         for (int page = 0; page < 3; ++page) {
             window.AdvPageControl1->setCurrentIndex(page);

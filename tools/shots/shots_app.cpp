@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 
 #include "ShotSupport.h"
-#include "app/AppState.h"
-#include "app/Prompter.h"
-#include "app/TAbout.h"
+#include "app/AboutDialog.h"
+#include "app/LoginDialog.h"
+#include "common/AppState.h"
+#include "common/Prompter.h"
 #include "data/Database.h"
-#include "data/TLogin.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,18 +27,18 @@ int main(int argc, char* argv[]) {
     AppState state;
     if (!Shots::makeProgramDir(dir.path(), state))
         return 1;
-    TDataModule1 data;
+    Database data;
     SilentPrompter prompter;
     int failures = 0;
     {
-        TLogin login(state, data, prompter);
+        LoginDialog login(state, data, prompter);
         failures += !Shots::grab(login, out.filePath(u"login.png"_s));
         login.CheckBox1->click();
         Shots::settle();
         failures += !Shots::grab(login, out.filePath(u"login-setup.png"_s));
     }
     {
-        TAbout about;
+        AboutDialog about;
         failures += !Shots::grab(about, out.filePath(u"about.png"_s));
     }
     return failures == 0 ? 0 : 1;

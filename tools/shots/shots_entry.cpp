@@ -9,13 +9,13 @@
 #include <map>
 
 #include "ShotSupport.h"
-#include "app/AppState.h"
-#include "app/Prompter.h"
-#include "app/TMain.h"
+#include "app/MainWindow.h"
+#include "common/AppState.h"
+#include "common/Prompter.h"
 #include "data/Database.h"
-#include "data/Schema.h"
 #include "invoice/InvoiceForm.h"
 #include "invoice/Kinds.h"
+#include "storage/Schema.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,14 +89,14 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dataDir;
     const QString file = dataDir.filePath(u"BKdata.mdb"_s);
     QString error;
-    TDataModule1 data;
+    Database data;
     if (!dataDir.isValid() || !Schema::createSQLiteFile(file, u"admin"_s, u"admin"_s, error) ||
         !data.open(u"Provider=SQLite;Data Source="_s + file, dataDir.path() + u'/', &error)) {
         qWarning("cannot make a database: %s", qUtf8Printable(error));
         return 1;
     }
     SilentPrompter prompter;
-    TMain window(state, data, prompter);
+    MainWindow window(state, data, prompter);
     window.show();
     QApplication::processEvents();
     // A fixed invoice date for every picture: New puts the start-up moment into the date box.

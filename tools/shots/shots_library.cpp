@@ -9,20 +9,20 @@
 #include <QTemporaryDir>
 
 #include "ShotSupport.h"
-#include "app/AppState.h"
-#include "app/Prompter.h"
+#include "common/AppState.h"
+#include "common/Prompter.h"
 #include "data/Database.h"
-#include "data/Schema.h"
 #include "invoice/Layouts.h"
-#include "library/TGenLibrary.h"
+#include "library/InvoiceLibraryDialog.h"
 #include "storage/InvoiceStore.h"
+#include "storage/Schema.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 using Shots::SilentPrompter;
-void settle(TGenLibrary& window) {
+void settle(InvoiceLibraryDialog& window) {
     QElapsedTimer timer;
     timer.start();
     while ((window.isCounting() || timer.elapsed() < 100) && timer.elapsed() < 10000)
@@ -30,7 +30,7 @@ void settle(TGenLibrary& window) {
 }
 
 // A sample invoice of the kind with lines line rows filled.
-bool store(TDataModule1& data, const Kind& kind, const QString& number, const QString& customer, int lines,
+bool store(Database& data, const Kind& kind, const QString& number, const QString& customer, int lines,
            const QString& amount, int day) {
     InvoiceGrid grid;
     Layouts::apply(kind.id, grid);
@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
     if (!Shots::makeProgramDir(dir.path(), state))
         return 1;
     QString error;
-    TDataModule1 data;
+    Database data;
     if (!data.open(state.ConnectionString, state.AppDir, &error)) {
         qWarning("%s", qUtf8Printable(error));
         return 1;
@@ -82,7 +82,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     SilentPrompter prompter;
-    TGenLibrary window(state, data, prompter);
+    InvoiceLibraryDialog window(state, data, prompter);
     int failures = 0;
     window.show();
     settle(window);

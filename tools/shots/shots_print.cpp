@@ -6,12 +6,12 @@
 
 #include "../../tests/print/PrintSamples.h"
 #include "ShotSupport.h"
-#include "app/Prompter.h"
+#include "common/Prompter.h"
 #include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 #include "print/PageCanvas.h"
 #include "print/PageFonts.h"
-#include "print/TPitPw.h"
+#include "print/PrintPreviewDialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
         log << file << "\n";
     }
     SilentPrompter prompter;
-    auto* preview = new TPitPw(prompter);
+    auto* preview = new PrintPreviewDialog(prompter);
     preview->setPage(samplePage(kindOf(InvoiceKind::Rental)));
     preview->show();
     app.processEvents();

@@ -1,4 +1,4 @@
-#include "admin/TAdminMan.h"
+#include "admin/OperatorsDialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,7 +11,7 @@
 #include <QTableView>
 
 #include "admin/OperatorTableModel.h"
-#include "app/Prompter.h"
+#include "common/Prompter.h"
 #include "data/Database.h"
 #include "invoice/ValueTypes.h"
 
@@ -28,7 +28,7 @@ QFont songFont(int pixels) {
 }
 } // namespace
 
-TAdminMan::TAdminMan(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* parent)
+OperatorsDialog::OperatorsDialog(AppState& state, Database& data, Prompter& prompter, QWidget* parent)
     : QDialog(parent), state_(state), data_(data), prompter_(prompter) {
     setWindowTitle(u"用户管理"_s);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -90,17 +90,17 @@ TAdminMan::TAdminMan(AppState& state, TDataModule1& data, Prompter& prompter, QW
     Pan->setGeometry(393, 0, 91, 113);
     Pan->setFrameShape(QFrame::StyledPanel);
     Pan->setFont(songFont(12));
-    auto button = [&](const QString& caption, int y, void (TAdminMan::*handler)()) {
+    auto button = [&](const QString& caption, int y, void (OperatorsDialog::*handler)()) {
         auto* b = new QPushButton(caption, Pan);
         b->setGeometry(4, y, 83, 23);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
-    cxButton3 = button(OperatorButtons::NewCaption, 5, &TAdminMan::cxButton3Click);
-    cxButton5 = button(OperatorButtons::SaveCaption, 29, &TAdminMan::cxButton5Click);
-    cxButton1 = button(OperatorButtons::ModifyCaption, 53, &TAdminMan::cxButton1Click);
-    cxButton2 = button(OperatorButtons::DeleteCaption, 78, &TAdminMan::cxButton2Click);
+    cxButton3 = button(OperatorButtons::NewCaption, 5, &OperatorsDialog::cxButton3Click);
+    cxButton5 = button(OperatorButtons::SaveCaption, 29, &OperatorsDialog::cxButton5Click);
+    cxButton1 = button(OperatorButtons::ModifyCaption, 53, &OperatorsDialog::cxButton1Click);
+    cxButton2 = button(OperatorButtons::DeleteCaption, 78, &OperatorsDialog::cxButton2Click);
 
     model_ = new OperatorTableModel(this);
     DBGrid1 = new QTableView(this);
@@ -150,14 +150,14 @@ TAdminMan::TAdminMan(AppState& state, TDataModule1& data, Prompter& prompter, QW
     applyButtons();
 }
 
-TAdminMan::~TAdminMan() = default;
+OperatorsDialog::~OperatorsDialog() = default;
 
-void TAdminMan::showEvent(QShowEvent* event) {
+void OperatorsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
 }
 
-void TAdminMan::FormShow() {
+void OperatorsDialog::FormShow() {
     RefreshOperators();
     buttons_.show(state_.IsAdministrator);
     applyButtons();
@@ -165,7 +165,7 @@ void TAdminMan::FormShow() {
     showCurrentRow();
 }
 
-void TAdminMan::RefreshOperators() {
+void OperatorsDialog::RefreshOperators() {
     try {
         model_->reload(data_, {state_.IsAdministrator, state_.OperatorName});
     } catch (const DbError& e) {
@@ -173,12 +173,12 @@ void TAdminMan::RefreshOperators() {
     }
 }
 
-int TAdminMan::currentRow() const {
+int OperatorsDialog::currentRow() const {
     const QModelIndex current = DBGrid1->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-void TAdminMan::selectRow(int row) {
+void OperatorsDialog::selectRow(int row) {
     if (row < 0) {
         DBGrid1->setCurrentIndex({});
         return;
@@ -187,7 +187,7 @@ void TAdminMan::selectRow(int row) {
     DBGrid1->setCurrentIndex(model_->index(row, column));
 }
 
-void TAdminMan::applyButtons() {
+void OperatorsDialog::applyButtons() {
     cxButton3->setText(buttons_.newCaption);
     cxButton1->setText(buttons_.modifyCaption);
     cxButton3->setEnabled(buttons_.newEnabled);
@@ -196,7 +196,7 @@ void TAdminMan::applyButtons() {
     cxButton2->setEnabled(buttons_.deleteEnabled);
 }
 
-void TAdminMan::showCurrentRow(bool keepPassword) {
+void OperatorsDialog::showCurrentRow(bool keepPassword) {
     const int row = currentRow();
     const bool editable = row >= 0 && row == model_->pendingRow();
     filling_ = true;
@@ -218,7 +218,7 @@ void TAdminMan::showCurrentRow(bool keepPassword) {
     filling_ = false;
 }
 
-void TAdminMan::editField(int column, const QVariant& value) {
+void OperatorsDialog::editField(int column, const QVariant& value) {
     if (filling_)
         return;
     const int row = currentRow();
@@ -229,7 +229,7 @@ void TAdminMan::editField(int column, const QVariant& value) {
     }
 }
 
-void TAdminMan::cxButton3Click() {
+void OperatorsDialog::cxButton3Click() {
     if (!buttons_.newEnabled)
         return;
     if (buttons_.newCaption == OperatorButtons::NewCaption) {
@@ -252,7 +252,7 @@ void TAdminMan::cxButton3Click() {
     showCurrentRow();
 }
 
-void TAdminMan::cxButton5Click() {
+void OperatorsDialog::cxButton5Click() {
     if (!buttons_.saveEnabled || model_->pendingRow() < 0)
         return;
     try {
@@ -272,7 +272,7 @@ void TAdminMan::cxButton5Click() {
     showCurrentRow();
 }
 
-void TAdminMan::cxButton1Click() {
+void OperatorsDialog::cxButton1Click() {
     if (!buttons_.modifyEnabled)
         return;
     if (buttons_.modifyCaption == OperatorButtons::ModifyCaption) {
@@ -288,13 +288,13 @@ void TAdminMan::cxButton1Click() {
     showCurrentRow();
 }
 
-void TAdminMan::cxButton2Click() {
+void OperatorsDialog::cxButton2Click() {
     if (!buttons_.deleteEnabled)
         return;
     deleteCurrentRow();
 }
 
-void TAdminMan::deleteCurrentRow() {
+void OperatorsDialog::deleteCurrentRow() {
     const int row = currentRow();
     if (row < 0 || model_->pendingRow() >= 0) {
         prompter_.warn(u"没有可删除的记录。"_s);
@@ -311,7 +311,7 @@ void TAdminMan::deleteCurrentRow() {
     showCurrentRow();
 }
 
-bool TAdminMan::eventFilter(QObject* watched, QEvent* event) {
+bool OperatorsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Ctrl+Delete deletes the current row after a question, like the Delete button without one.

@@ -1,4 +1,4 @@
-#include "data/ConnectionDialog.h"
+#include "app/ConnectionDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "app/Prompter.h"
+#include "common/Prompter.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
 
@@ -130,7 +130,7 @@ QString ConnectionDialog::connectionString() const {
 }
 
 bool ConnectionDialog::testConnection() {
-    TDataModule1 probe;
+    Database probe;
     QString error;
     if (!probe.open(connectionString(), appDir_, &error)) {
         prompter_.warn(u"连接数据库错误！  "_s, error);

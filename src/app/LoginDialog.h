@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 class Prompter;
-class TDataModule1;
+class Database;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -18,11 +18,11 @@ class QPushButton;
 // The login window: an operator picks a name and types the password; below, the connection set-up row
 // (the connection string, "配置" for our connection dialog, "保 存" to write Config.Ini and restart).
 // The window opens the database connection when it is first shown.
-class TLogin : public QDialog {
+class LoginDialog : public QDialog {
     Q_OBJECT
 public:
-    TLogin(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* parent = nullptr);
-    ~TLogin() override;
+    LoginDialog(AppState& state, Database& data, Prompter& prompter, QWidget* parent = nullptr);
+    ~LoginDialog() override;
 
     // Start-up: AppDir from the executable's directory and the connection string from its Config.Ini.
     // Returns false with error set when the stored value is malformed (start-up then ends).
@@ -30,8 +30,8 @@ public:
     // Shows the window modally; true once an operator has logged in (OperatorName and IsAdministrator set,
     // the connection open). whenShown, when given, runs once the window is shown and its connection step
     // is done (start-up measurements use it).
-    static bool ExecuteLogin(AppState& state, TDataModule1& data, Prompter& prompter,
-                             const std::function<void(TLogin&)>& whenShown = {});
+    static bool ExecuteLogin(AppState& state, Database& data, Prompter& prompter,
+                             const std::function<void(LoginDialog&)>& whenShown = {});
 
     // The connection string DataPathEdt stands for: its text, with the real password in place of the mask
     // that hides it.
@@ -70,10 +70,10 @@ protected:
 
 private:
     AppState& state_;
-    TDataModule1& data_;
+    Database& data_;
     Prompter& prompter_;
     bool shown_ = false;
     QString hiddenPassword_; // the password that DataPathEdt shows as a mask
     void showConnection(const QString& connection);
-    std::function<void(TLogin&)> whenShown_;
+    std::function<void(LoginDialog&)> whenShown_;
 };

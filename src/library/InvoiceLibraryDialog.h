@@ -9,7 +9,7 @@ struct AppState;
 class LibraryCounter;
 class LibraryModel;
 class Prompter;
-class TDataModule1;
+class Database;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -40,11 +40,11 @@ protected:
 // The invoice library: lists the stored rows of one kind's table, searches them by number, customer name or
 // date range, shows how many invoices the list holds and their total, edits rows in place, voids an invoice
 // and prints the list. One instance is made on first use and shown modally many times.
-class TGenLibrary : public QDialog {
+class InvoiceLibraryDialog : public QDialog {
     Q_OBJECT
 public:
-    TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* parent = nullptr);
-    ~TGenLibrary() override;
+    InvoiceLibraryDialog(AppState& state, Database& data, Prompter& prompter, QWidget* parent = nullptr);
+    ~InvoiceLibraryDialog() override;
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -127,7 +127,7 @@ private:
     void listAgain();
 
     AppState& state_;
-    TDataModule1& data_;
+    Database& data_;
     Prompter& prompter_;
     LibraryModel* model_ = nullptr;
     LibraryCounter* counter_ = nullptr;

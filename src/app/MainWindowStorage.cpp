@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/Prompter.h"
-#include "app/TMain.h"
+#include "app/MainWindow.h"
+#include "common/Prompter.h"
 #include "data/Database.h"
 #include "invoice/InvoiceForm.h"
 #include "storage/HeaderCheck.h"
@@ -43,7 +43,7 @@ bool checkingNumber = false;
 
 } // namespace
 
-void TMain::SpeedButton15Click() {
+void MainWindow::SpeedButton15Click() {
     const Kind* kind = kindByCode(state().CurrentKind);
     if (!kind)
         return;
@@ -104,7 +104,7 @@ void TMain::SpeedButton15Click() {
     state().GridLocked = true;
 }
 
-void TMain::SpeedButton20Click() {
+void MainWindow::SpeedButton20Click() {
     InvoiceForm* f = form();
     f->cxDateEdit1->setDateTime(state().StartTime);
     for (QLineEdit* edit : advancedEdits(f))
@@ -116,7 +116,7 @@ void TMain::SpeedButton20Click() {
     state().EditMode = 3;
 }
 
-void TMain::cxButton5Click() {
+void MainWindow::cxButton5Click() {
     const Kind* kind = kindByCode(state().CurrentKind);
     if (!kind)
         return;
@@ -152,7 +152,7 @@ void TMain::cxButton5Click() {
     f->AdvEdit1->setReadOnly(false);
 }
 
-void TMain::AdvEdit3Exit() {
+void MainWindow::AdvEdit3Exit() {
     if (state().EditMode == 3 || checkingNumber)
         return;
     const Kind* kind = kindByCode(state().CurrentKind);

@@ -1,4 +1,4 @@
-#include "print/TPitPw.h"
+#include "print/PrintPreviewDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -18,8 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/Prompter.h"
+#include "common/AppState.h"
+#include "common/Prompter.h"
 #include "print/PageCanvas.h"
 #include "print/PagePrinting.h"
 #include "print/SavePage.h"
@@ -52,7 +52,8 @@ QIcon glyph(const QString& sign) {
 
 } // namespace
 
-TPitPw::TPitPw(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter) {
+PrintPreviewDialog::PrintPreviewDialog(Prompter& prompter, QWidget* parent)
+    : QDialog(parent), prompter_(prompter) {
     setWindowTitle(u"打印预览"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -176,11 +177,11 @@ TPitPw::TPitPw(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_
     layout->addWidget(sbarMain);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(ToolButton2, &QToolButton::clicked, this, &TPitPw::SavePageAs);
-    connect(ToolButton3, &QToolButton::clicked, this, &TPitPw::PrintPage);
-    connect(ToolButton15, &QToolButton::clicked, this, &TPitPw::ToolButton15Click);
-    connect(SaveAs1, &QAction::triggered, this, &TPitPw::SaveAs1Click);
-    connect(Exit1, &QAction::triggered, this, &TPitPw::Exit1Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &PrintPreviewDialog::SavePageAs);
+    connect(ToolButton3, &QToolButton::clicked, this, &PrintPreviewDialog::PrintPage);
+    connect(ToolButton15, &QToolButton::clicked, this, &PrintPreviewDialog::ToolButton15Click);
+    connect(SaveAs1, &QAction::triggered, this, &PrintPreviewDialog::SaveAs1Click);
+    connect(Exit1, &QAction::triggered, this, &PrintPreviewDialog::Exit1Click);
 
     chooseSaveFile = [this]() -> QString {
         QFileDialog* dialog = makeSaveDialog();
@@ -199,18 +200,18 @@ TPitPw::TPitPw(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_
     pageChanged();
 }
 
-TPitPw::~TPitPw() = default;
+PrintPreviewDialog::~PrintPreviewDialog() = default;
 
-void TPitPw::setPage(const QImage& page) {
+void PrintPreviewDialog::setPage(const QImage& page) {
     page_ = page;
     pageChanged();
 }
 
-void TPitPw::pageChanged() {
+void PrintPreviewDialog::pageChanged() {
     Image1->setPixmap(QPixmap::fromImage(page_));
 }
 
-QFileDialog* TPitPw::makeSaveDialog() {
+QFileDialog* PrintPreviewDialog::makeSaveDialog() {
     auto* dialog = new QFileDialog(this, u"Save File"_s);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -221,7 +222,7 @@ QFileDialog* TPitPw::makeSaveDialog() {
     return dialog;
 }
 
-void TPitPw::SavePageAs() {
+void PrintPreviewDialog::SavePageAs() {
     const QString file = chooseSaveFile();
     if (file.isEmpty())
         return;
@@ -230,11 +231,11 @@ void TPitPw::SavePageAs() {
         prompter_.fail(error);
 }
 
-void TPitPw::SaveAs1Click() {
+void PrintPreviewDialog::SaveAs1Click() {
     ToolButton2->click();
 }
 
-void TPitPw::PrintPage() {
+void PrintPreviewDialog::PrintPage() {
     if (!hasPrinter()) {
         prompter_.show(u"请首先安装打印机"_s, AppText::ApplicationTitle, MsgFlags::Ok);
         return;
@@ -247,10 +248,10 @@ void TPitPw::PrintPage() {
         prompter_.fail(error);
 }
 
-void TPitPw::ToolButton15Click() {
+void PrintPreviewDialog::ToolButton15Click() {
     close();
 }
 
-void TPitPw::Exit1Click() {
+void PrintPreviewDialog::Exit1Click() {
     close();
 }

@@ -5,10 +5,10 @@
 class QLabel;
 
 // The About window: a picture filling the window and, over it, the maker's lines in red.
-class TAbout : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TAbout(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
     QLabel* Label1 = nullptr;
 
 protected:

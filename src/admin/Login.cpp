@@ -1,7 +1,7 @@
-#include "data/Login.h"
+#include "admin/Login.h"
 
-#include "admin/PasswordHash.h"
 #include "data/Database.h"
+#include "data/PasswordHash.h"
 
 #include <QSqlDatabase>
 
@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace Login {
 
-QStringList operatorNames(TDataModule1& db) {
+QStringList operatorNames(Database& db) {
     QStringList names;
     QSqlQuery query = db.run(u"SELECT 用户名 FROM Admin"_s);
     while (query.next())
@@ -51,8 +51,8 @@ struct Throttle {
     int failures = 0;
     qint64 blockedUntil = 0;
 };
-std::optional<Throttle> throttleOf(TDataModule1& db, const QString& name) {
-    if (!db.ADOCon().tables(QSql::Tables).contains(u"LoginThrottle"_s, Qt::CaseInsensitive))
+std::optional<Throttle> throttleOf(Database& db, const QString& name) {
+    if (!db.connection().tables(QSql::Tables).contains(u"LoginThrottle"_s, Qt::CaseInsensitive))
         return std::nullopt;
     Throttle throttle;
     QSqlQuery query =
@@ -64,7 +64,7 @@ std::optional<Throttle> throttleOf(TDataModule1& db, const QString& name) {
     return throttle;
 }
 
-void recordFailure(TDataModule1& db, const QString& name, const Throttle& before, qint64 now) {
+void recordFailure(Database& db, const QString& name, const Throttle& before, qint64 now) {
     const int failures = before.failures + 1;
     const qint64 wait = waitAfter(failures);
     DbTransaction transaction(db);
@@ -76,7 +76,7 @@ void recordFailure(TDataModule1& db, const QString& name, const Throttle& before
 
 } // namespace
 
-Result check(TDataModule1& db, const QString& name, const QString& password, qint64 now) {
+Result check(Database& db, const QString& name, const QString& password, qint64 now) {
     Result result;
     if (isBlank(password)) {
         result.outcome = Outcome::BlankPassword;

@@ -1,6 +1,6 @@
-#include "app/Prompter.h"
+#include "common/Prompter.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 void Prompter::warn(const QString& text, const QString& details) {
     show(text, AppText::PromptCaption, MsgFlags::Warning, details);

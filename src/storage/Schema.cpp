@@ -1,4 +1,4 @@
-#include "data/Schema.h"
+#include "storage/Schema.h"
 
 #include <QDate>
 #include <QDir>
@@ -6,9 +6,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-#include "admin/PasswordHash.h"
 #include "data/Database.h"
 #include "data/OwnTables.h"
+#include "data/PasswordHash.h"
 #include "invoice/Kinds.h"
 #include "invoice/ValueTypes.h"
 
@@ -77,8 +77,8 @@ QStringList columnNames(const QString& table) {
     return {};
 }
 
-QStringList existingTables(TDataModule1& db) {
-    const QStringList present = db.ADOCon().tables(QSql::Tables);
+QStringList existingTables(Database& db) {
+    const QStringList present = db.connection().tables(QSql::Tables);
     QStringList found;
     for (const QString& name : tableNames())
         for (const QString& table : present)
@@ -87,7 +87,7 @@ QStringList existingTables(TDataModule1& db) {
     return found;
 }
 
-bool create(TDataModule1& db, const QString& adminName, const QString& adminPassword, QString& error) {
+bool create(Database& db, const QString& adminName, const QString& adminPassword, QString& error) {
     const QStringList present = existingTables(db);
     if (!present.isEmpty()) {
         error = u"数据表已存在，未做任何改动：%1"_s.arg(present.join(u", "_s));
@@ -137,7 +137,7 @@ bool createSQLiteFile(const QString& path, const QString& adminName, const QStri
         }
         QSqlDatabase::removeDatabase(name);
     }
-    TDataModule1 db;
+    Database db;
     QString openError;
     const QString connection =
         ConnectionSpec{ConnectionSpec::Provider::SQLite, info.absoluteFilePath(), 0, {}, {}, {}}.toString();

@@ -1,4 +1,4 @@
-#include "data/TLogin.h"
+#include "app/LoginDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,12 +11,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/Prompter.h"
+#include "admin/Login.h"
+#include "app/ConnectionDialog.h"
+#include "common/Prompter.h"
 #include "data/ConfigFile.h"
-#include "data/ConnectionDialog.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
-#include "data/Login.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +36,7 @@ QPushButton* button(const QString& caption, QWidget* parent, QRect place) {
 }
 } // namespace
 
-TLogin::TLogin(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* parent)
+LoginDialog::LoginDialog(AppState& state, Database& data, Prompter& prompter, QWidget* parent)
     : QDialog(parent), state_(state), data_(data), prompter_(prompter) {
     setWindowTitle(u"地税发票打印系统"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -93,11 +93,11 @@ TLogin::TLogin(AppState& state, TDataModule1& data, Prompter& prompter, QWidget*
     Edit1->installEventFilter(this);
     DataPathEdt->installEventFilter(this);
 
-    connect(cxButton4, &QPushButton::clicked, this, &TLogin::cxButton4Click);
-    connect(cxButton5, &QPushButton::clicked, this, &TLogin::cxButton5Click);
-    connect(CheckBox1, &QCheckBox::toggled, this, &TLogin::CheckBox1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TLogin::BitBtn1Click);
-    connect(cxButton1, &QPushButton::clicked, this, &TLogin::cxButton1Click);
+    connect(cxButton4, &QPushButton::clicked, this, &LoginDialog::cxButton4Click);
+    connect(cxButton5, &QPushButton::clicked, this, &LoginDialog::cxButton5Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, &LoginDialog::CheckBox1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &LoginDialog::BitBtn1Click);
+    connect(cxButton1, &QPushButton::clicked, this, &LoginDialog::cxButton1Click);
     CheckBox1Click();
 
     restartProgram = [this] {
@@ -107,25 +107,25 @@ TLogin::TLogin(AppState& state, TDataModule1& data, Prompter& prompter, QWidget*
     ComboBox1->setFocus();
 }
 
-TLogin::~TLogin() = default;
+LoginDialog::~LoginDialog() = default;
 
-bool TLogin::ReadConfig(AppState& state, QString& error) {
+bool LoginDialog::ReadConfig(AppState& state, QString& error) {
     state.AppDir = QCoreApplication::applicationDirPath() + u'/';
     return ConfigFile::readConnectionString(state.AppDir, state.ConnectionString, error);
 }
 
-bool TLogin::ExecuteLogin(AppState& state, TDataModule1& data, Prompter& prompter,
-                          const std::function<void(TLogin&)>& whenShown) {
-    TLogin login(state, data, prompter);
+bool LoginDialog::ExecuteLogin(AppState& state, Database& data, Prompter& prompter,
+                               const std::function<void(LoginDialog&)>& whenShown) {
+    LoginDialog login(state, data, prompter);
     login.whenShown_ = whenShown;
     return login.exec() == QDialog::Accepted;
 }
 
-bool TLogin::WriteConfig(QString& error) {
+bool LoginDialog::WriteConfig(QString& error) {
     return ConfigFile::writeConnectionString(state_.AppDir, connectionText(), error);
 }
 
-void TLogin::showEvent(QShowEvent* event) {
+void LoginDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (shown_)
         return;
@@ -138,7 +138,7 @@ void TLogin::showEvent(QShowEvent* event) {
     });
 }
 
-void TLogin::FormShow() {
+void LoginDialog::FormShow() {
     state_.IsAdministrator = false;
     if (state_.ConnectionString.isEmpty()) {
         prompter_.warn(u"请选择配置数据库！  "_s);
@@ -156,7 +156,7 @@ void TLogin::FormShow() {
     }
 }
 
-void TLogin::FillOperatorList() {
+void LoginDialog::FillOperatorList() {
     ComboBox1->clear();
     ComboBox1->clearEditText();
     ComboBox1->addItems(Login::operatorNames(data_));
@@ -164,7 +164,7 @@ void TLogin::FillOperatorList() {
     ComboBox1->clearEditText();
 }
 
-void TLogin::cxButton4Click() {
+void LoginDialog::cxButton4Click() {
     try {
         const Login::Result result = Login::check(data_, ComboBox1->currentText(), Edit1->text());
         switch (result.outcome) {
@@ -199,11 +199,11 @@ void TLogin::cxButton4Click() {
     }
 }
 
-void TLogin::cxButton5Click() {
+void LoginDialog::cxButton5Click() {
     reject();
 }
 
-void TLogin::CheckBox1Click() {
+void LoginDialog::CheckBox1Click() {
     const bool open = CheckBox1->isChecked();
     DataPathEdt->setVisible(open);
     BitBtn1->setVisible(open);
@@ -211,13 +211,13 @@ void TLogin::CheckBox1Click() {
     setFixedSize(299, open ? TallHeight : ShortHeight);
 }
 
-void TLogin::BitBtn1Click() {
+void LoginDialog::BitBtn1Click() {
     ConnectionDialog dialog(connectionText(), state_.AppDir, prompter_, this);
     if (dialog.exec() == QDialog::Accepted)
         showConnection(dialog.connectionString());
 }
 
-void TLogin::cxButton1Click() {
+void LoginDialog::cxButton1Click() {
     if (DataPathEdt->text().isEmpty()) {
         BitBtn1Click();
         return;
@@ -234,7 +234,7 @@ void TLogin::cxButton1Click() {
     reject();
 }
 
-void TLogin::showConnection(const QString& connection) {
+void LoginDialog::showConnection(const QString& connection) {
     // The password stays out of sight: anybody at the login window can open the set-up row.
     ConnectionSpec link;
     QString error;
@@ -248,7 +248,7 @@ void TLogin::showConnection(const QString& connection) {
     DataPathEdt->setText(connection);
 }
 
-QString TLogin::connectionText() const {
+QString LoginDialog::connectionText() const {
     const QString text = DataPathEdt->text();
     ConnectionSpec link;
     QString error;
@@ -259,7 +259,7 @@ QString TLogin::connectionText() const {
     return link.toString();
 }
 
-bool TLogin::eventFilter(QObject* watched, QEvent* event) {
+bool LoginDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -4,14 +4,14 @@
 #include <QString>
 #include <QStringList>
 
-class TDataModule1;
+class Database;
 
 // The operator login without its window: the list of operators and the check of a name and password
 // against the table Admin. Both throw DbError when the database cannot answer.
 namespace Login {
 
 // Every operator name in the order the database returns them.
-QStringList operatorNames(TDataModule1& db);
+QStringList operatorNames(Database& db);
 
 // True when password holds nothing but blanks and control characters.
 bool isBlank(const QString& password);
@@ -39,7 +39,7 @@ struct Result {
 // FreeFailures-th on, the name's next attempt waits FirstWait seconds, doubling with every further failure up
 // to LongestWait. A right password clears the count. The count is kept in the database, so a restart does
 // not clear it. now is the time in seconds since 1970 (the clock, unless a test sets it).
-Result check(TDataModule1& db, const QString& name, const QString& password,
+Result check(Database& db, const QString& name, const QString& password,
              qint64 now = QDateTime::currentSecsSinceEpoch());
 
 inline constexpr int FreeFailures = 5;

@@ -1,4 +1,4 @@
-#include "app/TMain.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,10 +17,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/AboutDialog.h"
 #include "app/Navigation.h"
 #include "app/NavigationPane.h"
-#include "app/Prompter.h"
-#include "app/TAbout.h"
+#include "common/Prompter.h"
 #include "invoice/InvoiceForm.h"
 #include "invoice/Kinds.h"
 #include "invoice/ValueTypes.h"
@@ -31,7 +31,7 @@ namespace {
 const QString ExitQuestion = u"你是否真的要退出"_s;
 } // namespace
 
-TMain::TMain(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* parent)
+MainWindow::MainWindow(AppState& state, Database& data, Prompter& prompter, QWidget* parent)
     : QMainWindow(parent), state_(state), data_(data), prompter_(prompter) {
     setWindowTitle(u"地方税务局发票管理系统免费版"_s);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -44,31 +44,31 @@ TMain::TMain(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* p
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* pane = new NavigationPane(central);
-    MainBrower = pane;
-    MainBrower->setFixedWidth(200);
-    MainBrower->setOpenExternalLinks(false);
-    row->addWidget(MainBrower);
+    navigationBrowser = pane;
+    navigationBrowser->setFixedWidth(200);
+    navigationBrowser->setOpenExternalLinks(false);
+    row->addWidget(navigationBrowser);
     form_ = new InvoiceForm(state_, prompter_, central);
     row->addWidget(form_);
     setCentralWidget(central);
-    connect(pane, &NavigationPane::beforeNavigate, this, &TMain::MainBrowerBeforeNavigate2);
-    connect(form_->cxButton5, &QAbstractButton::clicked, this, &TMain::cxButton5Click);
-    connect(form_, &InvoiceForm::numberBoxLeft, this, &TMain::AdvEdit3Exit);
+    connect(pane, &NavigationPane::beforeNavigate, this, &MainWindow::MainBrowerBeforeNavigate2);
+    connect(form_->cxButton5, &QAbstractButton::clicked, this, &MainWindow::cxButton5Click);
+    connect(form_, &InvoiceForm::numberBoxLeft, this, &MainWindow::AdvEdit3Exit);
 
     buildStatusBar();
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TMain::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
     Timer1->start();
     setFixedSize(sizeHint());
 }
 
-TMain::~TMain() {
+MainWindow::~MainWindow() {
     // The number box loses the focus while the children are destroyed; that is no leaving of the box.
     disconnect(form_, nullptr, this, nullptr);
 }
 
-void TMain::buildToolBar() {
+void MainWindow::buildToolBar() {
     auto* toolBar = addToolBar(u"ToolBar1"_s);
     toolBar->setObjectName(u"ToolBar1"_s);
     toolBar->setMovable(false);
@@ -106,20 +106,20 @@ void TMain::buildToolBar() {
     SpeedButton11 = button(u"SpeedButton11"_s, u"退出"_s, QStyle::SP_DialogCloseButton);
     SpeedButton20->setEnabled(false); // until a stored invoice is on screen
 
-    connect(SpeedButton10, &QToolButton::clicked, this, &TMain::SpeedButton10Click);
+    connect(SpeedButton10, &QToolButton::clicked, this, &MainWindow::SpeedButton10Click);
     // SpeedButton2 (签到) has no action.
-    connect(SpeedButton1, &QToolButton::clicked, this, &TMain::SpeedButton1Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TMain::SpeedButton4Click);
-    connect(SpeedButton15, &QToolButton::clicked, this, &TMain::SpeedButton15Click);
-    connect(SpeedButton20, &QToolButton::clicked, this, &TMain::SpeedButton20Click);
-    connect(SpeedButton6, &QToolButton::clicked, this, &TMain::SpeedButton6Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TMain::SpeedButton3Click);
-    connect(SpeedButton19, &QToolButton::clicked, this, &TMain::SpeedButton19Click);
-    connect(SpeedButton12, &QToolButton::clicked, this, &TMain::SpeedButton12Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &MainWindow::SpeedButton1Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &MainWindow::SpeedButton4Click);
+    connect(SpeedButton15, &QToolButton::clicked, this, &MainWindow::SpeedButton15Click);
+    connect(SpeedButton20, &QToolButton::clicked, this, &MainWindow::SpeedButton20Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &MainWindow::SpeedButton6Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &MainWindow::SpeedButton3Click);
+    connect(SpeedButton19, &QToolButton::clicked, this, &MainWindow::SpeedButton19Click);
+    connect(SpeedButton12, &QToolButton::clicked, this, &MainWindow::SpeedButton12Click);
     connect(SpeedButton11, &QToolButton::clicked, this, &QWidget::close);
 }
 
-void TMain::buildMenu() {
+void MainWindow::buildMenu() {
     struct Item {
         const char* name;
         QString caption; // "-" for a separator
@@ -213,7 +213,7 @@ void TMain::buildMenu() {
     }
 }
 
-void TMain::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     auto* bar = statusBar();
     bar->setSizeGripEnabled(false);
     bar->setFixedHeight(20);
@@ -237,25 +237,25 @@ void TMain::buildStatusBar() {
     }
 }
 
-QAction* TMain::menuItem(const QString& name) const {
+QAction* MainWindow::menuItem(const QString& name) const {
     return findChild<QAction*>(name);
 }
 
-void TMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (initialised_)
         return;
     initialised_ = true;
     // Once the window stands on screen, so that the find's message comes after it.
-    QTimer::singleShot(0, this, &TMain::InitialiseMainWindow);
+    QTimer::singleShot(0, this, &MainWindow::InitialiseMainWindow);
 }
 
-void TMain::InitialiseMainWindow() {
+void MainWindow::InitialiseMainWindow() {
     state_.EditMode = 1;
     if (state_.AppDir.isEmpty())
         state_.AppDir = QCoreApplication::applicationDirPath() + u'/';
     if (Navigation::shouldLoadStartPage(QDate::currentDate().toString(ValueTypes::ShortDateFormat)))
-        MainBrower->setSource(QUrl(AppText::StartPageUrl));
+        navigationBrowser->setSource(QUrl(AppText::StartPageUrl));
     QCoreApplication::processEvents();
     state_.CurrentKind = u"FP01"_s;
     state_.StartTime = QDateTime::currentDateTime();
@@ -266,43 +266,43 @@ void TMain::InitialiseMainWindow() {
     statusPanels[3]->setText(state_.OperatorName);
     LayoutCurrentKind();
     // Column 5, row 5 is the current cell (set once the layout has made the rows).
-    if (form_->InVoiceTable->model())
-        form_->InVoiceTable->setCurrentIndex(form_->InVoiceTable->model()->index(5, 5));
+    if (form_->invoiceTable->model())
+        form_->invoiceTable->setCurrentIndex(form_->invoiceTable->model()->index(5, 5));
     form_->AdvEdit1->setText(u"100000001"_s);
     cxButton5Click();
 }
 
-void TMain::Timer1Timer() {
+void MainWindow::Timer1Timer() {
     statusPanels[5]->setText(QTime::currentTime().toString(ValueTypes::LongTimeFormat));
 }
 
-void TMain::SpeedButton19Click() {
+void MainWindow::SpeedButton19Click() {
     prompter_.show(form_->grid().text(10, 7), AppText::ApplicationTitle, MsgFlags::Ok);
 }
 
-void TMain::SpeedButton12Click() {
+void MainWindow::SpeedButton12Click() {
     // A new About window each time, owned by this window; it becomes the shared one.
     delete About;
-    About = new TAbout(this);
+    About = new AboutDialog(this);
     About->exec();
 }
 
-void TMain::ShowAbout() {
+void MainWindow::ShowAbout() {
     if (!About)
-        About = new TAbout(this);
+        About = new AboutDialog(this);
     About->exec();
 }
 
-void TMain::SwitchKind(const QString& kindCode) {
+void MainWindow::SwitchKind(const QString& kindCode) {
     state_.CurrentKind = kindCode;
     SpeedButton4Click();
 }
 
-void TMain::MainBrowerBeforeNavigate2(const QUrl& address) {
+void MainWindow::MainBrowerBeforeNavigate2(const QUrl& address) {
     navigate(address.toString());
 }
 
-void TMain::navigate(const QString& address) {
+void MainWindow::navigate(const QString& address) {
     const Navigation::Command command =
         Navigation::matchCommand(Navigation::ExtractNavigationCommand(address));
     switch (command.action) {
@@ -336,7 +336,7 @@ void TMain::navigate(const QString& address) {
     }
 }
 
-void TMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (terminating_) {
         event->accept();
         return;

@@ -2,10 +2,10 @@
 #include <QDateTimeEdit>
 #include <QToolButton>
 
-#include "app/TMain.h"
+#include "app/MainWindow.h"
 #include "invoice/InvoiceForm.h"
 
-void TMain::SpeedButton4Click() {
+void MainWindow::SpeedButton4Click() {
     InvoiceForm* f = form();
     // The invoice date is the moment the main window was first shown, not the present one.
     f->cxDateEdit1->setDateTime(state().StartTime);
@@ -20,7 +20,7 @@ void TMain::SpeedButton4Click() {
     LayoutCurrentKind();
 }
 
-void TMain::LayoutCurrentKind() {
+void MainWindow::LayoutCurrentKind() {
     if (const Kind* kind = form()->currentKind())
         form()->applyKindLayout(*kind);
     else

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 class Prompter;
-class TDataModule1;
+class Database;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,11 +19,11 @@ class QTextEdit;
 // one, and compacts it. Any operator may make a backup; restore and compaction are for administrators, and
 // only while the program is connected to that file. The SQL tab has the same controls and does nothing but
 // close the window.
-class TBackup : public QDialog {
+class BackupDialog : public QDialog {
     Q_OBJECT
 public:
-    TBackup(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* parent = nullptr);
-    ~TBackup() override;
+    BackupDialog(AppState& state, Database& data, Prompter& prompter, QWidget* parent = nullptr);
+    ~BackupDialog() override;
 
     QTabWidget* AdvPageControl1 = nullptr;
     QWidget* AdvTabSheet1 = nullptr; // "Access数据库"
@@ -75,6 +75,6 @@ private:
     bool runInBackground(const QString& label, const std::function<bool()>& work);
 
     AppState& state_;
-    TDataModule1& data_;
+    Database& data_;
     Prompter& prompter_;
 };

@@ -1,4 +1,4 @@
-#include "admin/TBackup.h"
+#include "admin/BackupDialog.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -14,7 +14,7 @@
 #include <QThread>
 
 #include "admin/DatabaseMaintenance.h"
-#include "app/Prompter.h"
+#include "common/Prompter.h"
 #include "data/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -69,7 +69,7 @@ FileTab makeFileTab(QWidget* page) {
 }
 } // namespace
 
-TBackup::TBackup(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* parent)
+BackupDialog::BackupDialog(AppState& state, Database& data, Prompter& prompter, QWidget* parent)
     : QDialog(parent), state_(state), data_(data), prompter_(prompter) {
     setWindowTitle(u"数据备份"_s);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -121,14 +121,14 @@ TBackup::TBackup(AppState& state, TDataModule1& data, Prompter& prompter, QWidge
     AdvPageControl1->addTab(AdvTabSheet3, u"数据库压缩(Access)"_s);
     AdvPageControl1->setCurrentWidget(AdvTabSheet3);
 
-    connect(Button2, &QPushButton::clicked, this, &TBackup::Button2Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &TBackup::BitBtn6Click);
+    connect(Button2, &QPushButton::clicked, this, &BackupDialog::Button2Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &BackupDialog::BitBtn6Click);
     connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
     // The SQL tab only closes the window.
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn3, &QPushButton::clicked, this, &TBackup::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TBackup::BitBtn4Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &BackupDialog::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &BackupDialog::BitBtn4Click);
     // Each tab's OK button is the default one while its tab is in front.
     auto defaults = [this] {
         BitBtn6->setDefault(AdvPageControl1->currentWidget() == AdvTabSheet1);
@@ -146,9 +146,9 @@ TBackup::TBackup(AppState& state, TDataModule1& data, Prompter& prompter, QWidge
     };
 }
 
-TBackup::~TBackup() = default;
+BackupDialog::~BackupDialog() = default;
 
-void TBackup::showEvent(QShowEvent* event) {
+void BackupDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     const bool server = !data_.isSQLite();
     const QString note =
@@ -160,7 +160,7 @@ void TBackup::showEvent(QShowEvent* event) {
     RichEdit2->setPlainText(server ? u"说明:\n"_s + note : u"说明:"_s);
 }
 
-void TBackup::Button2Click() {
+void BackupDialog::Button2Click() {
     if (RadioButton3->isChecked()) {
         const QString chosen = chooseFile(true, saveDialogFile);
         if (!chosen.isEmpty())
@@ -176,11 +176,11 @@ void TBackup::Button2Click() {
     }
 }
 
-bool TBackup::askOverwrite() {
+bool BackupDialog::askOverwrite() {
     return prompter_.show(u"存在数据库重名，是否覆盖？"_s, u"存盘选项"_s, QuestionFlags) == PromptAnswer::Yes;
 }
 
-void TBackup::BitBtn6Click() {
+void BackupDialog::BitBtn6Click() {
     DatabaseMaintenance maintenance(data_, state_.ConnectionString, state_.AppDir);
     QString error;
     if (Edit2->text().isEmpty()) {
@@ -216,7 +216,7 @@ void TBackup::BitBtn6Click() {
     accept();
 }
 
-void TBackup::BitBtn3Click() {
+void BackupDialog::BitBtn3Click() {
     DatabaseMaintenance maintenance(data_, state_.ConnectionString, state_.AppDir);
     QString refusal;
     if (!state_.IsAdministrator) {
@@ -255,11 +255,11 @@ void TBackup::BitBtn3Click() {
     accept();
 }
 
-void TBackup::BitBtn4Click() {
+void BackupDialog::BitBtn4Click() {
     reject();
 }
 
-bool TBackup::runInBackground(const QString& label, const std::function<bool()>& work) {
+bool BackupDialog::runInBackground(const QString& label, const std::function<bool()>& work) {
     bool result = false;
     QThread* thread = QThread::create([&] { result = work(); });
     QEventLoop loop;

@@ -1,4 +1,4 @@
-#include "admin/PasswordHash.h"
+#include "data/PasswordHash.h"
 
 #include <QStringList>
 

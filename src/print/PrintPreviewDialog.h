@@ -22,11 +22,11 @@ class QToolButton;
 // The print preview: shows the invoice page at its natural size and prints it or saves it as a picture.
 // The controls of a report previewer are there, but the page is always the one invoice page, so page
 // navigation and zoom are disabled or do nothing. Closing the window, by any way, frees it.
-class TPitPw : public QDialog {
+class PrintPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TPitPw(Prompter& prompter, QWidget* parent = nullptr);
-    ~TPitPw() override;
+    explicit PrintPreviewDialog(Prompter& prompter, QWidget* parent = nullptr);
+    ~PrintPreviewDialog() override;
 
     // Image1's picture: a white 684 x 386 page until something is drawn. After drawing into it, call
     // pageChanged() so that the window shows it.

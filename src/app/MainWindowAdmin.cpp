@@ -1,25 +1,25 @@
 // The main window's administration commands: operator management and the backup window.
 #include <QTabWidget>
 
-#include "admin/TAdminMan.h"
-#include "admin/TBackup.h"
-#include "app/TMain.h"
+#include "admin/BackupDialog.h"
+#include "admin/OperatorsDialog.h"
+#include "app/MainWindow.h"
 
-void TMain::SpeedButton10Click() {
+void MainWindow::SpeedButton10Click() {
     if (!AdminMan)
-        AdminMan = new TAdminMan(state(), data(), prompter(), this);
+        AdminMan = new OperatorsDialog(state(), data(), prompter(), this);
     AdminMan->exec();
 }
 
-void TMain::SpeedButton3Click() {
+void MainWindow::SpeedButton3Click() {
     // A new window each time, on its design page (compaction); it becomes the shared one.
-    Backup = new TBackup(state(), data(), prompter(), this);
+    Backup = new BackupDialog(state(), data(), prompter(), this);
     Backup->exec();
 }
 
-void TMain::ShowBackupPage(int page) {
+void MainWindow::ShowBackupPage(int page) {
     if (!Backup)
-        Backup = new TBackup(state(), data(), prompter(), this);
+        Backup = new BackupDialog(state(), data(), prompter(), this);
     QWidget* const pages[] = {Backup->AdvTabSheet1, Backup->AdvTabSheet2, Backup->AdvTabSheet3};
     if (page >= 0 && page < 3)
         Backup->AdvPageControl1->setCurrentWidget(pages[page]);

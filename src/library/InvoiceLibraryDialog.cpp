@@ -1,4 +1,4 @@
-#include "library/TGenLibrary.h"
+#include "library/InvoiceLibraryDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,8 +15,8 @@
 #include <QSignalBlocker>
 #include <QTableView>
 
-#include "app/AppState.h"
-#include "app/Prompter.h"
+#include "common/AppState.h"
+#include "common/Prompter.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "invoice/ValueTypes.h"
@@ -66,7 +66,8 @@ void LibraryDateEdit::stepBy(int steps) {
     QDateEdit::stepBy(steps);
 }
 
-TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* parent)
+InvoiceLibraryDialog::InvoiceLibraryDialog(AppState& state, Database& data, Prompter& prompter,
+                                           QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       state_(state), data_(data), prompter_(prompter) {
@@ -85,7 +86,7 @@ TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter
         return l;
     };
     auto button = [this](QWidget* parent, const QString& name, const QString& text, int x, int y,
-                         void (TGenLibrary::*handler)()) {
+                         void (InvoiceLibraryDialog::*handler)()) {
         auto* b = new QPushButton(text, parent);
         b->setObjectName(name);
         b->setGeometry(x, y, 75, 25);
@@ -106,7 +107,7 @@ TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter
     AdvComboBox1->setEditable(false);
     for (const Kind& kind : kinds()) // filled once: every showing only selects the first entry
         AdvComboBox1->addItem(kind.name);
-    connect(AdvComboBox1, &QComboBox::currentIndexChanged, this, &TGenLibrary::AdvComboBox1Change);
+    connect(AdvComboBox1, &QComboBox::currentIndexChanged, this, &InvoiceLibraryDialog::AdvComboBox1Change);
     Label2 = label(GroupBox1, u"Label2"_s, u"发票号码   "_s, 200, 16);
     AdvEdit1 = new QLineEdit(GroupBox1);
     AdvEdit1->setObjectName(u"AdvEdit1"_s);
@@ -155,8 +156,8 @@ TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter
             [this](const QString& message) { prompter_.warn(message); });
     connect(model_, &LibraryModel::fetchFailed, this,
             [this](const QString& message) { prompter_.warn(u"读取发票库失败："_s + message); });
-    connect(model_, &LibraryModel::searchWidened, this, &TGenLibrary::countAgain);
-    connect(model_, &LibraryModel::rowsChanged, this, &TGenLibrary::listAgain);
+    connect(model_, &LibraryModel::searchWidened, this, &InvoiceLibraryDialog::countAgain);
+    connect(model_, &LibraryModel::rowsChanged, this, &InvoiceLibraryDialog::listAgain);
 
     GroupBox2 = new QGroupBox(u"发票库管理"_s, this);
     GroupBox2->setObjectName(u"GroupBox2"_s);
@@ -179,12 +180,18 @@ TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter
     cxTextEdit2->setObjectName(u"cxTextEdit2"_s);
     cxTextEdit2->setGeometry(232, 56, 121, 21);
     cxTextEdit2->setReadOnly(true);
-    cxButton19 = button(GroupBox2, u"cxButton19"_s, u"查  询"_s, 371, 17, &TGenLibrary::cxButton19Click);
-    cxButton7 = button(GroupBox2, u"cxButton7"_s, u"刷  新"_s, 465, 17, &TGenLibrary::cxButton7Click);
-    cxButton3 = button(GroupBox2, u"cxButton3"_s, u"打  印"_s, 556, 17, &TGenLibrary::cxButton3Click);
-    cxButton21 = button(GroupBox2, u"cxButton21"_s, u"关  闭"_s, 646, 17, &TGenLibrary::cxButton21Click);
-    cxButton2 = button(GroupBox2, u"cxButton2"_s, EditCaption, 371, 52, &TGenLibrary::cxButton2Click);
-    cxButton9 = button(GroupBox2, u"cxButton9"_s, u"作  废"_s, 465, 52, &TGenLibrary::cxButton9Click);
+    cxButton19 =
+        button(GroupBox2, u"cxButton19"_s, u"查  询"_s, 371, 17, &InvoiceLibraryDialog::cxButton19Click);
+    cxButton7 =
+        button(GroupBox2, u"cxButton7"_s, u"刷  新"_s, 465, 17, &InvoiceLibraryDialog::cxButton7Click);
+    cxButton3 =
+        button(GroupBox2, u"cxButton3"_s, u"打  印"_s, 556, 17, &InvoiceLibraryDialog::cxButton3Click);
+    cxButton21 =
+        button(GroupBox2, u"cxButton21"_s, u"关  闭"_s, 646, 17, &InvoiceLibraryDialog::cxButton21Click);
+    cxButton2 =
+        button(GroupBox2, u"cxButton2"_s, EditCaption, 371, 52, &InvoiceLibraryDialog::cxButton2Click);
+    cxButton9 =
+        button(GroupBox2, u"cxButton9"_s, u"作  废"_s, 465, 52, &InvoiceLibraryDialog::cxButton9Click);
     cxButton4 = button(GroupBox2, u"cxButton4"_s, u"查看废票"_s, 556, 52, nullptr);
     cxButton4->setEnabled(false);
     cxButton6 = button(GroupBox2, u"cxButton6"_s, u"关  于"_s, 647, 52, nullptr);
@@ -197,40 +204,40 @@ TGenLibrary::TGenLibrary(AppState& state, TDataModule1& data, Prompter& prompter
     ProgressBar1->hide();
 
     counter_ = new LibraryCounter(this);
-    connect(counter_, &LibraryCounter::progress, this, &TGenLibrary::countProgress);
-    connect(counter_, &LibraryCounter::finished, this, &TGenLibrary::countFinished);
-    connect(counter_, &LibraryCounter::failed, this, &TGenLibrary::countFailed);
+    connect(counter_, &LibraryCounter::progress, this, &InvoiceLibraryDialog::countProgress);
+    connect(counter_, &LibraryCounter::finished, this, &InvoiceLibraryDialog::countFinished);
+    connect(counter_, &LibraryCounter::failed, this, &InvoiceLibraryDialog::countFailed);
 
     LibraryTable = kinds().front().table;
     showFigures({}, false);
 }
 
-TGenLibrary::~TGenLibrary() {
+InvoiceLibraryDialog::~InvoiceLibraryDialog() {
     counter_->stop();
 }
 
-bool TGenLibrary::isCounting() const {
+bool InvoiceLibraryDialog::isCounting() const {
     return counter_->isBusy();
 }
 
-const Kind& TGenLibrary::libraryKind() const {
+const Kind& InvoiceLibraryDialog::libraryKind() const {
     const Kind* kind = kindByTable(LibraryTable);
     return kind ? *kind : kinds().front();
 }
 
-void TGenLibrary::showEvent(QShowEvent* event) {
+void InvoiceLibraryDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TGenLibrary::hideEvent(QHideEvent* event) {
+void InvoiceLibraryDialog::hideEvent(QHideEvent* event) {
     if (!event->spontaneous())
         counter_->stop();
     QDialog::hideEvent(event);
 }
 
-void TGenLibrary::FormShow() {
+void InvoiceLibraryDialog::FormShow() {
     {
         const QSignalBlocker quiet(AdvComboBox1);
         AdvComboBox1->setCurrentIndex(0);
@@ -239,14 +246,14 @@ void TGenLibrary::FormShow() {
     RunLibraryQuery(LibrarySearch::all());
 }
 
-void TGenLibrary::AdvComboBox1Change(int index) {
+void InvoiceLibraryDialog::AdvComboBox1Change(int index) {
     if (index < 0 || static_cast<size_t>(index) >= kinds().size())
         return;
     LibraryTable = kinds()[static_cast<size_t>(index)].table;
     RunLibraryQuery(LibrarySearch::all());
 }
 
-bool TGenLibrary::eventFilter(QObject* watched, QEvent* event) {
+bool InvoiceLibraryDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || (watched != AdvEdit1 && watched != AdvEdit2))
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -272,27 +279,27 @@ bool TGenLibrary::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TGenLibrary::AdvEdit1Enter() {
+void InvoiceLibraryDialog::AdvEdit1Enter() {
     RunLibraryQuery(LibrarySearch::number(AdvEdit1->text()));
 }
 
-void TGenLibrary::AdvEdit2Enter() {
+void InvoiceLibraryDialog::AdvEdit2Enter() {
     RunLibraryQuery(LibrarySearch::name(AdvEdit2->text(), CheckBox1->isChecked()));
 }
 
-void TGenLibrary::cxButton19Click() {
+void InvoiceLibraryDialog::cxButton19Click() {
     RunLibraryQuery(LibrarySearch::dates(cxDateEdit1->value(), cxDateEdit2->value()));
 }
 
-void TGenLibrary::cxButton7Click() {
+void InvoiceLibraryDialog::cxButton7Click() {
     RunLibraryQuery(LibrarySearch::all());
 }
 
-void TGenLibrary::cxButton21Click() {
+void InvoiceLibraryDialog::cxButton21Click() {
     close();
 }
 
-void TGenLibrary::RunLibraryQuery(const LibrarySearch& search) {
+void InvoiceLibraryDialog::RunLibraryQuery(const LibrarySearch& search) {
     counter_->stop();
     forgetSelection();
     QString error;
@@ -304,7 +311,7 @@ void TGenLibrary::RunLibraryQuery(const LibrarySearch& search) {
     listingFailed(error);
 }
 
-bool TGenLibrary::openListing(const LibrarySearch& search, QString& error) {
+bool InvoiceLibraryDialog::openListing(const LibrarySearch& search, QString& error) {
     try {
         model_->open(data_, libraryKind(), search);
     } catch (const DbError& e) {
@@ -324,13 +331,13 @@ bool TGenLibrary::openListing(const LibrarySearch& search, QString& error) {
     return true;
 }
 
-QString TGenLibrary::countingConnection() {
+QString InvoiceLibraryDialog::countingConnection() {
     // The counting thread opens a connection of its own to the very database the window's connection uses.
     if (!data_.isOpen())
         return {};
     if (data_.isSQLite())
         return ConnectionSpec{ConnectionSpec::Provider::SQLite, data_.sqliteFile(), 0, {}, {}, {}}.toString();
-    const QSqlDatabase& con = data_.ADOCon();
+    const QSqlDatabase& con = data_.connection();
     return ConnectionSpec{ConnectionSpec::Provider::PostgreSQL,
                           con.hostName(),
                           qMax(0, con.port()),
@@ -340,7 +347,7 @@ QString TGenLibrary::countingConnection() {
         .toString();
 }
 
-void TGenLibrary::countHere() {
+void InvoiceLibraryDialog::countHere() {
     // Counting on the window's own connection (no second connection to be had): the window waits for it.
     try {
         countFinished(Library::countFigures(data_, libraryKind(), model_->search(), LibraryModel::PageSize));
@@ -349,20 +356,20 @@ void TGenLibrary::countHere() {
     }
 }
 
-void TGenLibrary::countProgress(const LibraryFigures& soFar) {
+void InvoiceLibraryDialog::countProgress(const LibraryFigures& soFar) {
     model_->addRows(soFar);
     showFigures(soFar, true);
     followSelection();
 }
 
-void TGenLibrary::countFinished(const LibraryFigures& figures) {
+void InvoiceLibraryDialog::countFinished(const LibraryFigures& figures) {
     model_->addRows(figures);
     figures_ = figures;
     showFigures(figures_, false);
     followSelection();
 }
 
-void TGenLibrary::countAgain() {
+void InvoiceLibraryDialog::countAgain() {
     // An edit kept a row in the list that the search no longer finds. A count under way may have passed it
     // by, and the pages it marks out would then leave a row out: count the list as it now stands.
     if (!counter_->isBusy())
@@ -376,7 +383,7 @@ void TGenLibrary::countAgain() {
     counter_->start(connection, state_.AppDir, libraryKind(), model_->search(), LibraryModel::PageSize);
 }
 
-void TGenLibrary::listAgain() {
+void InvoiceLibraryDialog::listAgain() {
     // The stored rows changed under the list: list the same rows again, and keep to the clicked one.
     const qint64 id = selectedId_;
     RunLibraryQuery(model_->search());
@@ -384,12 +391,12 @@ void TGenLibrary::listAgain() {
     followSelection();
 }
 
-void TGenLibrary::forgetSelection() {
+void InvoiceLibraryDialog::forgetSelection() {
     SelectedRow = 0;
     selectedId_ = -1;
 }
 
-void TGenLibrary::followSelection() {
+void InvoiceLibraryDialog::followSelection() {
     if (selectedId_ < 0) {
         SelectedRow = 0;
         return;
@@ -409,7 +416,7 @@ void TGenLibrary::followSelection() {
     DBAdvGrid1->setCurrentIndex(model_->index(row, column));
 }
 
-void TGenLibrary::countFailed(const QString& message, bool noConnection) {
+void InvoiceLibraryDialog::countFailed(const QString& message, bool noConnection) {
     if (noConnection) {
         countHere();
         return;
@@ -427,7 +434,7 @@ void TGenLibrary::countFailed(const QString& message, bool noConnection) {
     listingFailed(message);
 }
 
-void TGenLibrary::listingFailed(const QString& message) {
+void InvoiceLibraryDialog::listingFailed(const QString& message) {
     counter_->stop();
     model_->clear();
     forgetSelection();
@@ -436,14 +443,14 @@ void TGenLibrary::listingFailed(const QString& message) {
     prompter_.warn(u"发票库查询失败，列表为空。"_s, message);
 }
 
-void TGenLibrary::showFigures(const LibraryFigures& figures, bool counting) {
+void InvoiceLibraryDialog::showFigures(const LibraryFigures& figures, bool counting) {
     cxTextEdit2->setText(Library::countText(figures));
     cxTextEdit1->setText(Library::totalText(figures));
     ProgressBar1->setVisible(counting);
     ProgressBar1->setToolTip(u"正在统计：已读 %1 行"_s.arg(figures.rows));
 }
 
-void TGenLibrary::DBAdvGrid1ClickCell(int row, int /*column*/) {
+void InvoiceLibraryDialog::DBAdvGrid1ClickCell(int row, int /*column*/) {
     forgetSelection();
     if (model_->isOpen() && model_->fieldName(0).compare(u"ID"_s, Qt::CaseInsensitive) == 0 && row > 0 &&
         row <= model_->rowCount()) {
@@ -453,7 +460,7 @@ void TGenLibrary::DBAdvGrid1ClickCell(int row, int /*column*/) {
     }
 }
 
-void TGenLibrary::cxButton9Click() {
+void InvoiceLibraryDialog::cxButton9Click() {
     // The void acts on the row clicked, wherever it now stands in the list, and on nothing else.
     followSelection();
     if (SelectedRow <= 0 && selectedId_ >= 0 && counter_->isBusy()) {
@@ -480,7 +487,7 @@ void TGenLibrary::cxButton9Click() {
         prompter_.warn(u"作废失败！    "_s, cause);
 }
 
-void TGenLibrary::cxButton2Click() {
+void InvoiceLibraryDialog::cxButton2Click() {
     if (cxButton2->text() == EditCaption) {
         model_->setEditable(true);
         DBAdvGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -493,7 +500,7 @@ void TGenLibrary::cxButton2Click() {
     }
 }
 
-int TGenLibrary::printList(QPagedPaintDevice& device) {
+int InvoiceLibraryDialog::printList(QPagedPaintDevice& device) {
     if (counter_->isBusy()) {
         // Every row is printed: finish the count here so the list knows them all.
         counter_->stop();
@@ -514,7 +521,7 @@ int TGenLibrary::printList(QPagedPaintDevice& device) {
         QDate::currentDate());
 }
 
-void TGenLibrary::cxButton3Click() {
+void InvoiceLibraryDialog::cxButton3Click() {
     QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull()) {
         const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();

@@ -3,10 +3,10 @@
 #include <QDialog>
 
 #include "admin/OperatorButtons.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 class Prompter;
-class TDataModule1;
+class Database;
 class OperatorTableModel;
 class QComboBox;
 class QDateEdit;
@@ -20,11 +20,11 @@ class QTableView;
 // operator sees and changes his own row. The edits show the grid's current row; nothing can be typed into
 // them until New or Modify has made a row pending. The password edit never shows a stored password: it is
 // empty on every row, and what is typed into it is stored as a salted hash.
-class TAdminMan : public QDialog {
+class OperatorsDialog : public QDialog {
     Q_OBJECT
 public:
-    TAdminMan(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* parent = nullptr);
-    ~TAdminMan() override;
+    OperatorsDialog(AppState& state, Database& data, Prompter& prompter, QWidget* parent = nullptr);
+    ~OperatorsDialog() override;
 
     OperatorTableModel* model() const { return model_; }
     const OperatorButtons& buttons() const { return buttons_; }
@@ -67,7 +67,7 @@ private:
     void deleteCurrentRow();
 
     AppState& state_;
-    TDataModule1& data_;
+    Database& data_;
     Prompter& prompter_;
     OperatorTableModel* model_ = nullptr;
     OperatorButtons buttons_;

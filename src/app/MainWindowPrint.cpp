@@ -1,16 +1,16 @@
 #include <QLabel>
 
-#include "app/Prompter.h"
-#include "app/TMain.h"
+#include "app/MainWindow.h"
+#include "common/Prompter.h"
 #include "invoice/InvoiceForm.h"
 #include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
-#include "print/TPitPw.h"
+#include "print/PrintPreviewDialog.h"
 
 // Print: draws the invoice on screen, as it stands, into a new preview window and shows it modally. The page
 // is drawn before the window exists, so an amount that is not a number stops the command with a message and
 // leaves no window behind.
-void TMain::SpeedButton6Click() {
+void MainWindow::SpeedButton6Click() {
     const Kind* kind = kindByCode(state().CurrentKind);
     if (!kind)
         return;
@@ -26,7 +26,7 @@ void TMain::SpeedButton6Click() {
         prompter().warn(error.message());
         return;
     }
-    auto* preview = new TPitPw(prompter(), this);
+    auto* preview = new PrintPreviewDialog(prompter(), this);
     preview->setPage(page);
     preview->exec();
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class TDataModule1;
+class Database;
 
 // Creates the operators table Admin and the five invoice tables, with the first administrator.
 namespace Schema {
@@ -13,12 +13,12 @@ QStringList tableNames();
 // The columns the schema gives table (one of tableNames()), in order; empty for any other name.
 QStringList columnNames(const QString& table);
 // Names of those tables that exist in the open database (compared without regard to case).
-QStringList existingTables(TDataModule1& db);
+QStringList existingTables(Database& db);
 
 // Creates every table (the six and the program's own, see OwnTables) and the first administrator in one
 // transaction. Refuses (returns false with error) when any of the tables exists already; touches nothing
 // then.
-bool create(TDataModule1& db, const QString& adminName, const QString& adminPassword, QString& error);
+bool create(Database& db, const QString& adminName, const QString& adminPassword, QString& error);
 
 // Creates a new SQLite file at path holding the schema; refuses an existing file.
 bool createSQLiteFile(const QString& path, const QString& adminName, const QString& adminPassword,

@@ -1,4 +1,4 @@
-#include "app/TAbout.h"
+#include "app/AboutDialog.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-TAbout::TAbout(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(u"关于启明科技"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -25,7 +25,7 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent) {
                     "技术支持：请与本地税务局信息中心联系。"_s);
 }
 
-void TAbout::paintEvent(QPaintEvent*) {
+void AboutDialog::paintEvent(QPaintEvent*) {
     // The picture: a sky-to-field gradient with the program's name.
     QPainter painter(this);
     QLinearGradient sky(0, 0, 0, height());

@@ -2,10 +2,10 @@
 
 #include <QMainWindow>
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 class Prompter;
-class TDataModule1;
+class Database;
 class InvoiceForm;
 class QAction;
 class QLabel;
@@ -13,22 +13,22 @@ class QTimer;
 class QToolButton;
 class QTextBrowser;
 class QUrl;
-class TAbout;
-class TAdminMan;
-class TBackup;
-class TGenLibrary;
+class AboutDialog;
+class OperatorsDialog;
+class BackupDialog;
+class InvoiceLibraryDialog;
 
 // The main window: tool bar, menu, navigation pane, the invoice form and the status bar. Its handlers switch
 // the invoice kind and hand the work to the areas that do it. Each area defines its own handlers in a file
-// of its own (src/<area>/TMain<Area>.cpp), so this class is the one meeting point.
-class TMain : public QMainWindow {
+// of its own (src/<area>/MainWindow<Area>.cpp), so this class is the one meeting point.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    TMain(AppState& state, TDataModule1& data, Prompter& prompter, QWidget* parent = nullptr);
-    ~TMain() override;
+    MainWindow(AppState& state, Database& data, Prompter& prompter, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     AppState& state() { return state_; }
-    TDataModule1& data() { return data_; }
+    Database& data() { return data_; }
     Prompter& prompter() { return prompter_; }
     InvoiceForm* form() { return form_; }
 
@@ -51,15 +51,15 @@ public:
     QToolButton* SpeedButton19 = nullptr; // 说明
     QToolButton* SpeedButton12 = nullptr; // 关于
     QToolButton* SpeedButton11 = nullptr; // 退出
-    QTextBrowser* MainBrower = nullptr;
+    QTextBrowser* navigationBrowser = nullptr;
     QLabel* statusPanels[6] = {};
     QTimer* Timer1 = nullptr;
 
     // The windows opened from here, created once on first use and kept for the life of the main window.
-    TAdminMan* AdminMan = nullptr;
-    TGenLibrary* GenLibrary = nullptr;
-    TBackup* Backup = nullptr;
-    TAbout* About = nullptr;
+    OperatorsDialog* AdminMan = nullptr;
+    InvoiceLibraryDialog* GenLibrary = nullptr;
+    BackupDialog* Backup = nullptr;
+    AboutDialog* About = nullptr;
 
 public slots:
     // Application core (src/app).
@@ -71,24 +71,24 @@ public slots:
     void MainBrowerBeforeNavigate2(const QUrl& address);
     void ShowAbout(); // the shared About window, created on first use
 
-    // Invoice entry (src/invoice/TMainEntry.cpp).
+    // Invoice entry (src/app/MainWindowEntry.cpp).
     void SpeedButton4Click(); // New
     // Runs the layout routine of CurrentKind alone (start-up).
     void LayoutCurrentKind();
 
-    // Invoice storage (src/storage/TMainStorage.cpp).
+    // Invoice storage (src/app/MainWindowStorage.cpp).
     void SpeedButton15Click(); // Save
     void SpeedButton20Click(); // Modify
     void cxButton5Click();     // Find the invoice numbered in AdvEdit1
     void AdvEdit3Exit();       // duplicate check on leaving the number box
 
-    // Printing (src/print/TMainPrint.cpp).
+    // Printing (src/app/MainWindowPrint.cpp).
     void SpeedButton6Click(); // Print
 
-    // Library (src/library/TMainLibrary.cpp).
+    // Library (src/app/MainWindowLibrary.cpp).
     void SpeedButton1Click(); // show the invoice library
 
-    // Administration (src/admin/TMainAdmin.cpp).
+    // Administration (src/app/MainWindowAdmin.cpp).
     void SpeedButton10Click(); // show operator management
     void SpeedButton3Click();  // a new backup window on its design page
     // Shows the shared backup window on page 0 (Access数据库), 1 (SQL数据库) or 2 (数据库压缩).
@@ -100,7 +100,7 @@ protected:
 
 private:
     AppState& state_;
-    TDataModule1& data_;
+    Database& data_;
     Prompter& prompter_;
     InvoiceForm* form_ = nullptr;
     bool initialised_ = false;
