@@ -21,8 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString CompactCaption = u"提示信息"_s;
-const unsigned QuestionFlags = MsgFlags::YesNo | MsgFlags::IconQuestion; // 0x24
-const unsigned CompactInfoFlags = MsgFlags::IconInformation;             // 0x40
 // Restore and compaction are for administrators; a backup anybody may make.
 const QString RestoreRefused = u"只有管理员才能还原数据库！"_s;
 const QString CompactRefused = u"只有管理员才能压缩数据库！"_s;
@@ -177,7 +175,8 @@ void BackupDialog::Button2Click() {
 }
 
 bool BackupDialog::askOverwrite() {
-    return prompter_.show(u"存在数据库重名，是否覆盖？"_s, u"存盘选项"_s, QuestionFlags) == PromptAnswer::Yes;
+    return prompter_.show(u"存在数据库重名，是否覆盖？"_s, u"存盘选项"_s, PromptKind::Question) ==
+           PromptAnswer::Yes;
 }
 
 void BackupDialog::BitBtn6Click() {
@@ -225,27 +224,27 @@ void BackupDialog::BitBtn3Click() {
         return;
     }
     if (!maintenance.connectedToFile(refusal)) {
-        prompter_.show(u"数据库压缩失败！\n%1"_s.arg(refusal), CompactCaption, CompactInfoFlags);
+        prompter_.show(u"数据库压缩失败！\n%1"_s.arg(refusal), CompactCaption, PromptKind::Information);
         accept();
         return;
     }
     maintenance.release();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (prompter_.show(u"确定数据库压缩吗？"_s, CompactCaption, QuestionFlags) == PromptAnswer::Yes) {
+    if (prompter_.show(u"确定数据库压缩吗？"_s, CompactCaption, PromptKind::Question) == PromptAnswer::Yes) {
         const QString path = maintenance.databaseFile();
         QString error;
         qint64 kb = 0;
         bool ok = DatabaseMaintenance::fileKilobytes(path, kb, error);
         if (ok) {
-            prompter_.show(u"数据库未压缩时大小:%1 KB"_s.arg(kb), CompactCaption, CompactInfoFlags);
+            prompter_.show(u"数据库未压缩时大小:%1 KB"_s.arg(kb), CompactCaption, PromptKind::Information);
             ok = runInBackground(u"正在进行数据压缩......"_s, [&] { return maintenance.compact(error); }) &&
                  DatabaseMaintenance::fileKilobytes(path, kb, error);
         }
         if (ok)
             prompter_.show(u"数据库压缩完毕！\n数据库压缩后大小:%1 KB"_s.arg(kb), CompactCaption,
-                           CompactInfoFlags);
+                           PromptKind::Information);
         else
-            prompter_.show(u"数据库压缩失败！"_s, CompactCaption, CompactInfoFlags, error);
+            prompter_.show(u"数据库压缩失败！"_s, CompactCaption, PromptKind::Information, error);
     }
     QString reopenError;
     const bool reopened = maintenance.reopen(reopenError);

@@ -195,7 +195,8 @@ void LoginDialog::cxButton4Click() {
     } catch (const std::exception& e) {
         // Not the login's to handle: shown with its own text, and the window stays open.
         const auto* db = dynamic_cast<const DbError*>(&e);
-        prompter_.show(db ? db->message() : QString::fromLocal8Bit(e.what()), windowTitle(), MsgFlags::Error);
+        prompter_.show(db ? db->message() : QString::fromLocal8Bit(e.what()), windowTitle(),
+                       PromptKind::Error);
     }
 }
 

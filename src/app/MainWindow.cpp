@@ -277,7 +277,7 @@ void MainWindow::Timer1Timer() {
 }
 
 void MainWindow::SpeedButton19Click() {
-    prompter_.show(form_->grid().text(10, 7), AppText::ApplicationTitle, MsgFlags::Ok);
+    prompter_.show(form_->grid().text(10, 7), AppText::ApplicationTitle, PromptKind::Plain);
 }
 
 void MainWindow::SpeedButton12Click() {

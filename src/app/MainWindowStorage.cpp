@@ -74,7 +74,7 @@ void MainWindow::SpeedButton15Click() {
         break;
     case SaveResult::Outcome::NothingToStore:
         prompter().show(InvoiceStore::storageFacts(kind->id).emptyInvoiceMessage, AppText::PromptCaption,
-                        MsgFlags::Information, kept);
+                        PromptKind::Information, kept);
         break;
     case SaveResult::Outcome::Duplicate:
         // Another desk stored this number after the box was left (or the box was never left): nothing is

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-PromptAnswer QtPrompter::show(const QString& text, const QString& caption, unsigned flags,
+PromptAnswer QtPrompter::show(const QString& text, const QString& caption, PromptKind kind,
                               const QString& details) {
     QMessageBox box(parent_);
     box.setWindowTitle(caption);
@@ -13,26 +13,28 @@ PromptAnswer QtPrompter::show(const QString& text, const QString& caption, unsig
     box.setText(shown);
     if (!details.isEmpty())
         box.setDetailedText(details);
-    switch (flags & 0xF0) {
-    case MsgFlags::IconError:
+    switch (kind) {
+    case PromptKind::Error:
         box.setIcon(QMessageBox::Critical);
         break;
-    case MsgFlags::IconWarning:
+    case PromptKind::Warning:
+    case PromptKind::Confirm:
         box.setIcon(QMessageBox::Warning);
         break;
-    case MsgFlags::IconInformation:
+    case PromptKind::Information:
         box.setIcon(QMessageBox::Information);
         break;
-    case MsgFlags::IconQuestion:
+    case PromptKind::Question:
         box.setIcon(QMessageBox::Question);
         break;
-    default:
+    case PromptKind::Plain:
         break;
     }
-    if (flags & MsgFlags::TopMost)
+    // A message stays above every other window until it is answered.
+    if (kind != PromptKind::Plain)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     // The buttons carry the captions of the system's Chinese message boxes, whatever the locale.
-    if ((flags & 0xF) == MsgFlags::YesNo) {
+    if (Prompter::asksYesNo(kind)) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.button(QMessageBox::Yes)->setText(QStringLiteral(u"是(&Y)"));
         box.button(QMessageBox::No)->setText(QStringLiteral(u"否(&N)"));

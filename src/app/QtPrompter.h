@@ -8,7 +8,7 @@ class QWidget;
 class QtPrompter : public Prompter {
 public:
     explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
-    PromptAnswer show(const QString& text, const QString& caption, unsigned flags,
+    PromptAnswer show(const QString& text, const QString& caption, PromptKind kind,
                       const QString& details = {}) override;
 
 private:

@@ -36,7 +36,7 @@ public:
 private:
     static void showError(const QString& text) {
         QtPrompter prompter(QApplication::activeWindow());
-        prompter.show(text, AppText::ApplicationTitle, MsgFlags::Error);
+        prompter.show(text, AppText::ApplicationTitle, PromptKind::Error);
     }
 };
 

@@ -3,17 +3,17 @@
 #include "common/AppState.h"
 
 void Prompter::warn(const QString& text, const QString& details) {
-    show(text, AppText::PromptCaption, MsgFlags::Warning, details);
+    show(text, AppText::PromptCaption, PromptKind::Warning, details);
 }
 
 void Prompter::inform(const QString& text) {
-    show(text, AppText::PromptCaption, MsgFlags::Information);
+    show(text, AppText::PromptCaption, PromptKind::Information);
 }
 
 void Prompter::fail(const QString& text, const QString& details) {
-    show(text, AppText::PromptCaption, MsgFlags::Error, details);
+    show(text, AppText::PromptCaption, PromptKind::Error, details);
 }
 
 bool Prompter::ask(const QString& text, const QString& caption) {
-    return show(text, caption, MsgFlags::Question) == PromptAnswer::Yes;
+    return show(text, caption, PromptKind::Confirm) == PromptAnswer::Yes;
 }

@@ -3,32 +3,24 @@
 #include <QString>
 
 // Message boxes go through this interface: the windows get the Qt implementation, tests a recording one.
-// Flags keep the values of the message-box style words (icon, buttons, default button, top-most) so that
-// what a box is can be asserted as data.
-namespace MsgFlags {
-constexpr unsigned Ok = 0x0;
-constexpr unsigned YesNo = 0x4;
-constexpr unsigned IconError = 0x10;
-constexpr unsigned IconQuestion = 0x20;
-constexpr unsigned IconWarning = 0x30;
-constexpr unsigned IconInformation = 0x40;
-constexpr unsigned DefButton3 = 0x200;
-constexpr unsigned TopMost = 0x40000;
-
-constexpr unsigned Warning = TopMost | DefButton3 | IconWarning;         // 0x40230
-constexpr unsigned Information = TopMost | DefButton3 | IconInformation; // 0x40240
-constexpr unsigned Error = TopMost | DefButton3 | IconError;             // 0x40210
-constexpr unsigned Question = Warning | YesNo;                           // 0x40234
-} // namespace MsgFlags
+// What a box is (its icon and buttons) is a PromptKind, so tests can assert it as data.
+enum class PromptKind {
+    Plain,       // no icon, OK
+    Information, // information icon, OK
+    Warning,     // warning icon, OK
+    Error,       // error icon, OK
+    Confirm,     // warning icon, Yes and No
+    Question,    // question icon, Yes and No
+};
 
 enum class PromptAnswer { Ok, Yes, No, Cancel };
 
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    // Shows text under caption with the given flags; returns the button pressed.
+    // Shows text under caption as a box of the given kind; returns the button pressed.
     // details, when not empty, is extra text the user can open (the database's own message, say).
-    virtual PromptAnswer show(const QString& text, const QString& caption, unsigned flags,
+    virtual PromptAnswer show(const QString& text, const QString& caption, PromptKind kind,
                               const QString& details = {}) = 0;
 
     // The usual boxes with the caption "晨星提示".
@@ -36,4 +28,9 @@ public:
     void inform(const QString& text);
     void fail(const QString& text, const QString& details = {});
     bool ask(const QString& text, const QString& caption);
+
+    // Whether a box of this kind asks Yes or No.
+    static bool asksYesNo(PromptKind kind) {
+        return kind == PromptKind::Confirm || kind == PromptKind::Question;
+    }
 };

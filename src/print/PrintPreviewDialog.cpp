@@ -237,7 +237,7 @@ void PrintPreviewDialog::SaveAs1Click() {
 
 void PrintPreviewDialog::PrintPage() {
     if (!hasPrinter()) {
-        prompter_.show(u"请首先安装打印机"_s, AppText::ApplicationTitle, MsgFlags::Ok);
+        prompter_.show(u"请首先安装打印机"_s, AppText::ApplicationTitle, PromptKind::Plain);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);

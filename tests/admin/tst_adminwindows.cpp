@@ -76,12 +76,12 @@ public:
     Database* db = nullptr;
     QList<bool> openAtPrompt;
     QList<bool> waitCursorAtPrompt;
-    PromptAnswer show(const QString& text, const QString& caption, unsigned flags,
+    PromptAnswer show(const QString& text, const QString& caption, PromptKind kind,
                       const QString& details = {}) override {
         openAtPrompt << (db && db->isOpen());
         waitCursorAtPrompt << (QApplication::overrideCursor() &&
                                QApplication::overrideCursor()->shape() == Qt::WaitCursor);
-        return RecordingPrompter::show(text, caption, flags, details);
+        return RecordingPrompter::show(text, caption, kind, details);
     }
 };
 
@@ -247,7 +247,7 @@ private slots:
         data.close();
         window.show();
         QCOMPARE(prompter.prompts.size(), 1);
-        QCOMPARE(prompter.prompts.at(0).flags, MsgFlags::Error);
+        QCOMPARE(prompter.prompts.at(0).kind, PromptKind::Error);
         QCOMPARE(window.DBGrid1->model()->rowCount(), 0);
         QCOMPARE(window.model()->pendingRow(), -1);
         QCOMPARE(window.cxButton3->text(), u"新  增"_s);
@@ -302,7 +302,7 @@ private slots:
         window.DBGrid1->setFocus();
         QTest::keyClick(window.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(prompter.prompts.size(), 1);
-        QCOMPARE(prompter.prompts.first().flags, MsgFlags::Warning);
+        QCOMPARE(prompter.prompts.first().kind, PromptKind::Warning);
         QCOMPARE(data.scalar(u"SELECT COUNT(*) FROM Admin WHERE ID = ?"_s, {id}).toInt(), 1);
     }
 
@@ -391,7 +391,7 @@ private slots:
         QCOMPARE(p.prompter.prompts.size(), 1);
         QCOMPARE(p.prompter.prompts.at(0).text, u"请选择路径！    "_s);
         QCOMPARE(p.prompter.prompts.at(0).caption, u"晨星提示"_s);
-        QCOMPARE(p.prompter.prompts.at(0).flags, 0x40230u);
+        QCOMPARE(p.prompter.prompts.at(0).kind, PromptKind::Warning);
         QCOMPARE(window.result(), int(QDialog::Accepted));
 
         // A backup to a new name copies at once, under the name with ".MDB" appended.
@@ -401,7 +401,7 @@ private slots:
         p.prompter.prompts.clear();
         window.BitBtn6Click();
         QCOMPARE(p.prompter.texts(), QStringList{u"备份成功！   "_s});
-        QCOMPARE(p.prompter.prompts.at(0).flags, 0x40230u);
+        QCOMPARE(p.prompter.prompts.at(0).kind, PromptKind::Warning);
         const QString copy = p.path(u"b.mdb.MDB"_s);
         QVERIFY(QFileInfo::exists(copy));
         QVERIFY(!QFileInfo::exists(p.path(u"b.mdb"_s)));
@@ -418,7 +418,7 @@ private slots:
         window.BitBtn6Click();
         QCOMPARE(p.prompter.texts(), QStringList{u"存在数据库重名，是否覆盖？"_s});
         QCOMPARE(p.prompter.prompts.at(0).caption, u"存盘选项"_s);
-        QCOMPARE(p.prompter.prompts.at(0).flags, 0x24u);
+        QCOMPARE(p.prompter.prompts.at(0).kind, PromptKind::Question);
         QCOMPARE(digest(copy), QCryptographicHash::hash("older backup", QCryptographicHash::Sha256));
         p.prompter.prompts.clear();
         window.BitBtn6Click(); // Yes
@@ -441,7 +441,7 @@ private slots:
         QCOMPARE(p.prompter.prompts.at(0).text, u"存在数据库重名，是否覆盖？"_s);
         QVERIFY(p.prompter.prompts.at(1).text.startsWith(u"恢复失败！"_s));
         QVERIFY(p.prompter.prompts.at(1).text.contains(u"junk.txt"_s));
-        QCOMPARE(p.prompter.prompts.at(1).flags, MsgFlags::Error);
+        QCOMPARE(p.prompter.prompts.at(1).kind, PromptKind::Error);
         QCOMPARE(digest(p.file()), before);
         QVERIFY(p.data.isOpen());
 
@@ -468,7 +468,7 @@ private slots:
         window.BitBtn3Click();
         QCOMPARE(p.prompter.texts(), QStringList{u"确定数据库压缩吗？"_s});
         QCOMPARE(p.prompter.prompts.at(0).caption, u"提示信息"_s);
-        QCOMPARE(p.prompter.prompts.at(0).flags, 0x24u);
+        QCOMPARE(p.prompter.prompts.at(0).kind, PromptKind::Question);
         QCOMPARE(p.prompter.openAtPrompt, QList<bool>{false});
         QCOMPARE(p.prompter.waitCursorAtPrompt, QList<bool>{true});
         QVERIFY(p.data.isOpen());
@@ -479,12 +479,12 @@ private slots:
         window.BitBtn3Click();
         QCOMPARE(p.prompter.prompts.size(), 3);
         QCOMPARE(p.prompter.prompts.at(1).text, u"数据库未压缩时大小:%1 KB"_s.arg(kbBefore));
-        QCOMPARE(p.prompter.prompts.at(1).flags, 0x40u);
+        QCOMPARE(p.prompter.prompts.at(1).kind, PromptKind::Information);
         const qint64 kbAfter = QFileInfo(p.file()).size() / 1024;
         QVERIFY(kbAfter < kbBefore);
         QCOMPARE(p.prompter.prompts.at(2).text, u"数据库压缩完毕！\n数据库压缩后大小:%1 KB"_s.arg(kbAfter));
         QCOMPARE(p.prompter.prompts.at(2).caption, u"提示信息"_s);
-        QCOMPARE(p.prompter.prompts.at(2).flags, 0x40u);
+        QCOMPARE(p.prompter.prompts.at(2).kind, PromptKind::Information);
         QVERIFY(p.data.isOpen());
         QCOMPARE(p.invoices(), qint64(10));
         QCOMPARE(QDir(p.path(u"data"_s)).entryList(QDir::Files), QStringList{u"BKdata.mdb"_s});
@@ -497,7 +497,7 @@ private slots:
         window.BitBtn3Click();
         QCOMPARE(p.prompter.prompts.size(), 3);
         QCOMPARE(p.prompter.prompts.at(2).text, u"数据库压缩失败！"_s);
-        QCOMPARE(p.prompter.prompts.at(2).flags, 0x40u);
+        QCOMPARE(p.prompter.prompts.at(2).kind, PromptKind::Information);
         QCOMPARE(digest(p.file()), before);
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -612,7 +612,7 @@ private slots:
         main.navigate(start + u"DataBackup"_s);
         QCOMPARE(p.prompter.texts(),
                  (QStringList{compactRefused, compactRefused, restoreRefused, restoreRefused}));
-        QCOMPARE(p.prompter.prompts.at(0).flags, MsgFlags::Warning);
+        QCOMPARE(p.prompter.prompts.at(0).kind, PromptKind::Warning);
         QCOMPARE(p.prompter.openAtPrompt, (QList<bool>{true, true, true, true}));
         QVERIFY(p.data.isOpen());
         QVERIFY(!QApplication::overrideCursor());

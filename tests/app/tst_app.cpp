@@ -33,6 +33,7 @@ using namespace Qt::StringLiterals;
 using Navigation::Action;
 
 Q_DECLARE_METATYPE(Navigation::Action)
+Q_DECLARE_METATYPE(PromptKind)
 
 namespace {
 
@@ -345,7 +346,7 @@ private slots:
         QCOMPARE(f.prompter.prompts.size(), 1);
         QCOMPARE(f.prompter.prompts[0].text, u"你是否真的要退出"_s);
         QCOMPARE(f.prompter.prompts[0].caption, u"提示"_s);
-        QCOMPARE(f.prompter.prompts[0].flags, 0x40234u);
+        QCOMPARE(f.prompter.prompts[0].kind, PromptKind::Confirm);
         QCOMPARE(f.main->isVisible(), !yes);
     }
 
@@ -363,7 +364,7 @@ private slots:
         QCOMPARE(f.prompter.prompts.size(), 1);
         QCOMPARE(f.prompter.prompts[0].text, u"你是否真的要退出"_s);
         QCOMPARE(f.prompter.prompts[0].caption, u"晨星提示"_s);
-        QCOMPARE(f.prompter.prompts[0].flags, 0x40234u);
+        QCOMPARE(f.prompter.prompts[0].kind, PromptKind::Confirm);
         QCOMPARE(f.main->isVisible(), !yes);
     }
 
@@ -426,22 +427,24 @@ private slots:
 
     // The Qt message boxes: caption, icon and Chinese buttons follow the flags; the answer is the button.
     void qtPrompter_data() {
-        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<PromptKind>("kind");
         QTest::addColumn<QString>("press");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<int>("icon");
         QTest::addColumn<int>("answer");
-        QTest::newRow("question, No") << 0x40234u << u"否(&N)"_s << QStringList{u"是(&Y)"_s, u"否(&N)"_s}
-                                      << int(QMessageBox::Warning) << int(PromptAnswer::No);
-        QTest::newRow("question, Yes") << 0x40234u << u"是(&Y)"_s << QStringList{u"是(&Y)"_s, u"否(&N)"_s}
-                                       << int(QMessageBox::Warning) << int(PromptAnswer::Yes);
-        QTest::newRow("error") << 0x40210u << u"确定"_s << QStringList{u"确定"_s}
+        QTest::newRow("question, No")
+            << PromptKind::Confirm << u"否(&N)"_s << QStringList{u"是(&Y)"_s, u"否(&N)"_s}
+            << int(QMessageBox::Warning) << int(PromptAnswer::No);
+        QTest::newRow("question, Yes")
+            << PromptKind::Confirm << u"是(&Y)"_s << QStringList{u"是(&Y)"_s, u"否(&N)"_s}
+            << int(QMessageBox::Warning) << int(PromptAnswer::Yes);
+        QTest::newRow("error") << PromptKind::Error << u"确定"_s << QStringList{u"确定"_s}
                                << int(QMessageBox::Critical) << int(PromptAnswer::Ok);
-        QTest::newRow("plain") << 0u << u"确定"_s << QStringList{u"确定"_s} << int(QMessageBox::NoIcon)
-                               << int(PromptAnswer::Ok);
+        QTest::newRow("plain") << PromptKind::Plain << u"确定"_s << QStringList{u"确定"_s}
+                               << int(QMessageBox::NoIcon) << int(PromptAnswer::Ok);
     }
     void qtPrompter() {
-        QFETCH(unsigned, flags);
+        QFETCH(PromptKind, kind);
         QFETCH(QString, press);
         QFETCH(QStringList, buttons);
         QFETCH(int, icon);
@@ -464,7 +467,7 @@ private slots:
             QVERIFY(pressed);
             pressed->click();
         });
-        const PromptAnswer result = prompter.show(u"你是否真的要退出"_s, u"晨星提示"_s, flags);
+        const PromptAnswer result = prompter.show(u"你是否真的要退出"_s, u"晨星提示"_s, kind);
         seen.sort();
         buttons.sort();
         QCOMPARE(seen, buttons);
@@ -482,7 +485,7 @@ private slots:
         f.main->SpeedButton19->click();
         QCOMPARE(f.prompter.lastText(), u"备注文字"_s);
         QCOMPARE(f.prompter.prompts.last().caption, u"地税发票打印系统"_s);
-        QCOMPARE(f.prompter.prompts.last().flags, 0u);
+        QCOMPARE(f.prompter.prompts.last().kind, PromptKind::Plain);
 
         f.main->SpeedButton12->click(); // modal; closed by the fixture
         QVERIFY(f.main->About);

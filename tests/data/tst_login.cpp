@@ -265,7 +265,7 @@ private slots:
         LoginFixture f;
         QVERIFY(f.open(QString()));
         QCOMPARE(f.prompter.texts(), QStringList{u"请选择配置数据库！  "_s});
-        QCOMPARE(f.prompter.prompts.first().flags, 0x40230u);
+        QCOMPARE(f.prompter.prompts.first().kind, PromptKind::Warning);
         QCOMPARE(f.prompter.prompts.first().caption, u"晨星提示"_s);
         QVERIFY(f.login->CheckBox1->isChecked());
         QVERIFY(f.login->DataPathEdt->isVisible());
@@ -303,7 +303,7 @@ private slots:
         LoginFixture f;
         QVERIFY(f.open(QString(), connection));
         QCOMPARE(f.prompter.texts(), QStringList{u"连接数据库错误！  "_s});
-        QCOMPARE(f.prompter.prompts.first().flags, 0x40230u);
+        QCOMPARE(f.prompter.prompts.first().kind, PromptKind::Warning);
         QVERIFY2(f.prompter.prompts.first().details.contains(cause),
                  qPrintable(f.prompter.prompts.first().details));
         QVERIFY(f.login->isVisible());
@@ -314,7 +314,7 @@ private slots:
         f.login->Edit1->setText(u"x"_s);
         f.login->cxButton4->click();
         QCOMPARE(f.prompter.prompts.size(), 2);
-        QCOMPARE(f.prompter.prompts.last().flags & 0xF0, 0x10u);
+        QCOMPARE(f.prompter.prompts.last().kind, PromptKind::Error);
         QVERIFY(f.login->isVisible());
     }
 
@@ -336,7 +336,7 @@ private slots:
         w.Edit1->setText(u"wrong"_s);
         QTest::keyClick(w.Edit1, Qt::Key_Return);
         QCOMPARE(f.prompter.lastText(), u"密码错误！  "_s);
-        QCOMPARE(f.prompter.prompts.last().flags, 0x40230u);
+        QCOMPARE(f.prompter.prompts.last().kind, PromptKind::Warning);
         QCOMPARE(w.Edit1->text(), QString());
         QCOMPARE(QApplication::focusWidget(), w.Edit1);
         QVERIFY(w.isVisible());
@@ -389,7 +389,7 @@ private slots:
         f.login->DataPathEdt->setText(text);
         f.login->cxButton1->click();
         QCOMPARE(f.prompter.lastText(), u"配置成功！\r\n\r\n现在重启程序！"_s);
-        QCOMPARE(f.prompter.prompts.last().flags, 0x40230u);
+        QCOMPARE(f.prompter.prompts.last().kind, PromptKind::Warning);
         QCOMPARE(f.restarts, 1);
         QCOMPARE(f.login->result(), int(QDialog::Rejected)); // this instance ends; the new one logs in
         QString stored, error;
@@ -424,7 +424,7 @@ private slots:
         f.login->DataPathEdt->setText(u"Provider=SQLite;Data Source=x.mdb"_s);
         f.login->cxButton1->click();
         QCOMPARE(f.prompter.lastText(), u"配置失败！   "_s);
-        QCOMPARE(f.prompter.prompts.last().flags, 0x40210u);
+        QCOMPARE(f.prompter.prompts.last().kind, PromptKind::Error);
         QCOMPARE(f.restarts, 0);
         QVERIFY(f.login->isVisible());
     }

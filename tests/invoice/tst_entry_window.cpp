@@ -338,7 +338,7 @@ void TestEntryWindow::dateCellEndOfEditing() {
     QCOMPARE(prompter.prompts.size(), 1);
     QCOMPARE(prompter.prompts.first().text, u"日期填写错误!     "_s);
     QCOMPARE(prompter.prompts.first().caption, u"晨星提示"_s);
-    QCOMPARE(prompter.prompts.first().flags, MsgFlags::Warning);
+    QCOMPARE(prompter.prompts.first().kind, PromptKind::Warning);
 
     selectCell(4, 3);
     typeInGrid(u"20090105\r"_s);
@@ -371,7 +371,7 @@ void TestEntryWindow::badAmountShowsErrorAndKeepsTotals() {
     typeInGrid(u"1a\r"_s);
     // Enter and the end of editing both recompute; the operator sees one box.
     QCOMPARE(prompter.prompts.size(), 1);
-    QCOMPARE(prompter.prompts.last().flags, MsgFlags::Error);
+    QCOMPARE(prompter.prompts.last().kind, PromptKind::Error);
     QVERIFY2(prompter.lastText().contains(u"“1a”"_s), qPrintable(prompter.lastText()));
     QCOMPARE(form()->grid().text(9, 6), u"99"_s);
     QCOMPARE(form()->grid().text(2, 6), u"玖拾玖圆整"_s);
@@ -386,7 +386,7 @@ void TestEntryWindow::amountBeyondTheMoneyColumnsRefusedAtTheCell() {
     selectCell(9, 4);
     typeInGrid(u"12345678901.23\t"_s);
     QCOMPARE(prompter.prompts.size(), 1);
-    QCOMPARE(prompter.prompts.last().flags, MsgFlags::Error);
+    QCOMPARE(prompter.prompts.last().kind, PromptKind::Error);
     QVERIFY2(prompter.lastText().contains(u"999,999,999.99"_s), qPrintable(prompter.lastText()));
     QCOMPARE(form()->grid().text(9, 6), u"99"_s);
     QCOMPARE(form()->grid().text(2, 6), u"玖拾玖圆整"_s);

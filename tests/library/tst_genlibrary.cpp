@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(g.SelectedRow, 7);
         g.cxButton9->click();
         QCOMPARE(w.prompter.lastText(), u"作废成功！    "_s);
-        QCOMPARE(w.prompter.prompts.last().flags, MsgFlags::Warning);
+        QCOMPARE(w.prompter.prompts.last().kind, PromptKind::Warning);
         QCOMPARE(f.count(u"TaxJzy"_s, u" WHERE 发票号码 = ?"_s, {u"30000002"_s}), qint64(0));
         QCOMPARE(f.count(u"TaxJzy"_s), qint64(4));
         QVERIFY(w.settle());
@@ -354,7 +354,7 @@ private slots:
         f.db.run(u"DELETE FROM TaxJzy"_s);
         g.cxButton9->click();
         QCOMPARE(w.prompter.lastText(), u"作废失败！    "_s);
-        QCOMPARE(w.prompter.prompts.last().flags, MsgFlags::Warning);
+        QCOMPARE(w.prompter.prompts.last().kind, PromptKind::Warning);
         QVERIFY(w.settle());
         QCOMPARE(g.model()->rowCount(), 0);
         QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
@@ -513,7 +513,7 @@ private slots:
         QCOMPARE(g.model()->rowCount(), 0);
         QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
         QCOMPARE(w.prompter.prompts.size(), 1);
-        QCOMPARE(w.prompter.prompts.first().flags, MsgFlags::Warning);
+        QCOMPARE(w.prompter.prompts.first().kind, PromptKind::Warning);
         QVERIFY(!w.prompter.prompts.first().details.isEmpty());
     }
 

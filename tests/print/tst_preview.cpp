@@ -285,7 +285,7 @@ private slots:
         w->ToolButton2->click();
         QCOMPARE(prompter.prompts.size(), 1);
         QVERIFY(prompter.lastText().contains(bad));
-        QCOMPARE(prompter.prompts[0].flags, MsgFlags::Error);
+        QCOMPARE(prompter.prompts[0].kind, PromptKind::Error);
         QVERIFY(!w.isNull()); // the window stays open
         delete w;
     }
@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(prompter.prompts.size(), 1);
         QCOMPARE(prompter.prompts[0].text, u"请首先安装打印机"_s);
         QCOMPARE(prompter.prompts[0].caption, u"地税发票打印系统"_s);
-        QCOMPARE(prompter.prompts[0].flags, MsgFlags::Ok); // OK only, no icon
+        QCOMPARE(prompter.prompts[0].kind, PromptKind::Plain); // OK only, no icon
         QVERIFY(!dialogShown);
         delete w;
     }
@@ -476,7 +476,7 @@ private slots:
         QCOMPARE(previewWindows(), 0); // no hidden window left behind
         QCOMPARE(prompter.prompts.size(), 1);
         QVERIFY(prompter.lastText().contains(u"12,5元"_s));
-        QCOMPARE(prompter.prompts[0].flags, MsgFlags::Warning);
+        QCOMPARE(prompter.prompts[0].kind, PromptKind::Warning);
     }
 };
 

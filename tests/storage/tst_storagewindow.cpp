@@ -100,7 +100,7 @@ private slots:
         d.typeInvoice(u"20091126"_s);
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.texts(), QStringList{u"保存成功!"_s});
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Information);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Information);
         QVERIFY(!d.main->SpeedButton15->isEnabled());
         QVERIFY(!d.main->SpeedButton20->isEnabled());
         QCOMPARE(d.state.EditMode, 1);
@@ -126,7 +126,7 @@ private slots:
         f->AdvEdit4->setFocus();
         QCOMPARE(d.prompter.prompts.size(), 2);
         QCOMPARE(d.prompter.lastText(), u"对不起,数据库中已存在此发票！"_s);
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Warning);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Warning);
         QCOMPARE(f->AdvEdit3->text(), QString());
         // The number with blanks around it is the same number.
         for (const QString& typed : {u" 20091126"_s, u"20091126 "_s}) {
@@ -184,7 +184,7 @@ private slots:
         f->grid().setText(0, 5, u"新加的一行"_s);
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"更新成功！  "_s);
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Warning);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Warning);
         QCOMPARE(d.state.EditMode, 1);
         QVERIFY(d.state.GridLocked);
         QVERIFY(!d.main->SpeedButton15->isEnabled());
@@ -200,7 +200,7 @@ private slots:
             f->grid().setText(0, r, QString());
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"数据只能填写三行!!"_s);
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Information);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Information);
         QCOMPARE(d.prompter.texts().count(u"更新成功！  "_s), 1);
         QCOMPARE(dump(d.db, u"TaxZly"_s), before);
         QCOMPARE(d.state.EditMode, 3);
@@ -214,7 +214,7 @@ private slots:
         f->grid().setText(8, 3, u"12.5"_s);
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"保存错误！"_s);
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Error);
         QVERIFY(d.prompter.prompts.last().details.contains(u"原发票未作任何改动"_s));
         QCOMPARE(dump(d.db, u"TaxZly"_s), before);
         QCOMPARE(d.state.EditMode, 3);
@@ -374,7 +374,7 @@ private slots:
         f->AdvEdit1->setFocus();
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.texts(), QStringList{message});
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Warning);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Warning);
         QVERIFY(refused->hasFocus());
         QCOMPARE(refused->text(), text);
         QCOMPARE(count(d.db, kind.table), 0);
@@ -440,7 +440,7 @@ private slots:
         f->grid().setText(8, 4, u"12.5"_s);
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"保存错误！"_s);
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Error);
         QVERIFY(d.prompter.prompts.last().details.contains(u"收费标准"_s));
         QCOMPARE(count(d.db, u"TaxZly"_s), 2);
         QCOMPARE(d.state.EditMode, 1);
@@ -461,7 +461,7 @@ private slots:
             f->grid().setText(0, r, QString());
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"数据只能填写三行!!"_s);
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Information);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Information);
         QCOMPARE(count(d.db, u"TaxZly"_s), 4);
         QCOMPARE(d.state.EditMode, 1);
         QVERIFY(!d.state.GridLocked);
@@ -483,17 +483,17 @@ private slots:
         d.db.run(u"DROP TABLE TaxZly"_s);
         f->AdvEdit3->setFocus();
         f->AdvEdit4->setFocus();
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Error);
         QCOMPARE(f->AdvEdit3->text(), u"30000003"_s);
         f->AdvEdit1->setText(u"30000001"_s);
         f->cxButton5->click();
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Error);
         QCOMPARE(f->AdvEdit1->text(), u"30000001"_s);
         QCOMPARE(d.state.EditMode, 1);
         QVERIFY(!d.state.GridLocked);
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"保存错误！"_s);
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Error);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Error);
         QVERIFY(!d.prompter.prompts.last().details.isEmpty());
         QCOMPARE(d.prompter.prompts.size(), prompts + 3);
     }
@@ -535,7 +535,7 @@ private slots:
         closer.stop();
         QVERIFY(!previewShown);
         QCOMPARE(d.prompter.texts(), QStringList{u"日期填写错误!     "_s});
-        QCOMPARE(d.prompter.prompts.last().flags, MsgFlags::Warning);
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Warning);
         QCOMPARE(count(d.db, u"TaxZly"_s), 0);
         QVERIFY(!d.state.GridLocked);
         QVERIFY(d.main->SpeedButton15->isEnabled());

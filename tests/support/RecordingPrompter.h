@@ -11,13 +11,13 @@ public:
     struct Prompt {
         QString text;
         QString caption;
-        unsigned flags;
+        PromptKind kind;
         QString details;
     };
-    PromptAnswer show(const QString& text, const QString& caption, unsigned flags,
+    PromptAnswer show(const QString& text, const QString& caption, PromptKind kind,
                       const QString& details = {}) override {
-        prompts.append({text, caption, flags, details});
-        if ((flags & 0xF) == MsgFlags::YesNo)
+        prompts.append({text, caption, kind, details});
+        if (Prompter::asksYesNo(kind))
             return answers.isEmpty() ? PromptAnswer::Yes : answers.takeFirst();
         return PromptAnswer::Ok;
     }

@@ -16,7 +16,7 @@ namespace Shots {
 
 class SilentPrompter : public Prompter {
 public:
-    PromptAnswer show(const QString& text, const QString&, unsigned, const QString&) override {
+    PromptAnswer show(const QString& text, const QString&, PromptKind, const QString&) override {
         qWarning("prompt: %s", qUtf8Printable(text));
         return PromptAnswer::Ok;
     }
