@@ -26,7 +26,14 @@ QString takeDir(QStringList& args);
 // The value of --name VALUE when present (both removed from args); empty otherwise. ok=false on a
 // missing value.
 QString takeOption(QStringList& args, const QString& name, bool* ok = nullptr);
-// Takes --dir DIR and --db CONNECTION from args. The connection is --db when given, else the one in DIR's
-// Config.Ini. Returns false with error set when there is none or it cannot be read.
+// A secret (a password, a connection string holding one) kept off the command line, where every user of
+// the machine can read it: the first line of the file named by source, or of standard input for "-".
+// Returns false with error set when it cannot be read or is empty.
+bool readSecret(const QString& source, QString& secret, QString& error);
+// Takes the secret given as --name VALUE or as --name-file FILE|- (read with readSecret) from args; both at
+// once, or a missing value, is an error. secret stays empty when neither is given.
+bool takeSecret(QStringList& args, const QString& name, QString& secret, QString& error);
+// Takes --dir DIR and --db CONNECTION (or --db-file FILE|-) from args. The connection is the one given,
+// else the one in DIR's Config.Ini. Returns false with error set when there is none or it cannot be read.
 bool takeConnection(QStringList& args, QString& connection, QString& dir, QString& error);
 } // namespace ToolIo

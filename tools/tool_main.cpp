@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -77,14 +78,44 @@ QString takeDir(QStringList& args) {
     const QString dir = at >= 0 && at + 1 < args.size() ? takeOption(args, u"--dir"_s) : QString();
     return QDir(dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir).absolutePath() + u'/';
 }
-bool takeConnection(QStringList& args, QString& connection, QString& dir, QString& error) {
-    dir = takeDir(args);
-    bool ok = true;
-    connection = takeOption(args, u"--db"_s, &ok);
-    if (!ok) {
-        error = u"--db needs a connection string"_s;
+bool readSecret(const QString& source, QString& secret, QString& error) {
+    QFile file;
+    const bool opened = source == u"-"_s ? file.open(stdin, QIODevice::ReadOnly)
+                                         : (file.setFileName(source), file.open(QIODevice::ReadOnly));
+    const QString where = source == u"-"_s ? u"standard input"_s : source;
+    if (!opened) {
+        error = u"cannot read %1: %2"_s.arg(where, file.errorString());
         return false;
     }
+    QByteArray line = file.readLine(1 << 20);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    secret = QString::fromUtf8(line);
+    if (secret.isEmpty()) {
+        error = u"%1 holds nothing on its first line"_s.arg(where);
+        return false;
+    }
+    return true;
+}
+bool takeSecret(QStringList& args, const QString& name, QString& secret, QString& error) {
+    bool givenOk = true, fileOk = true;
+    const bool given = args.contains(name), inFile = args.contains(name + u"-file"_s);
+    secret = takeOption(args, name, &givenOk);
+    const QString source = takeOption(args, name + u"-file"_s, &fileOk);
+    if (!givenOk || !fileOk) {
+        error = u"%1 needs a value"_s.arg(givenOk ? name + u"-file"_s : name);
+        return false;
+    }
+    if (given && inFile) {
+        error = u"give %1 or %1-file, not both"_s.arg(name);
+        return false;
+    }
+    return !inFile || readSecret(source, secret, error);
+}
+bool takeConnection(QStringList& args, QString& connection, QString& dir, QString& error) {
+    dir = takeDir(args);
+    if (!takeSecret(args, u"--db"_s, connection, error))
+        return false;
     if (!connection.isEmpty())
         return true;
     if (!ConfigFile::readConnectionString(dir, connection, error))

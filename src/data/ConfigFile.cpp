@@ -238,7 +238,8 @@ bool writeConnectionString(const QString& appDir, const QString& connection, QSt
     // that fails.
     const QByteArray updated = withIniValue(content, ConnectionSection, ConnectionKey, value);
     QString cause;
-    if (!WholeFile::write(path, updated, cause, true)) {
+    // It holds the server's password (and the cipher's key is no secret): a new file is its owner's alone.
+    if (!WholeFile::write(path, updated, cause, {.inPlace = true, .ownerOnlyWhenNew = true})) {
         error = u"无法写入 %1：%2"_s.arg(QDir::toNativeSeparators(path), cause);
         return false;
     }

@@ -63,12 +63,20 @@ bool finish(QSaveFile& file, QString& cause) {
     return true;
 }
 
-bool write(const QString& path, const QByteArray& bytes, QString& cause, bool inPlace) {
+bool write(const QString& path, const QByteArray& bytes, QString& cause, WriteOptions options) {
+    const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         cause = file.errorString();
-        if (inPlace && QFileInfo(path).isFile())
+        if (options.inPlace && QFileInfo(path).isFile())
             return overwriteInPlace(path, bytes, cause);
+        return false;
+    }
+    // Before the first byte: the new file never holds the secret with wider permissions.
+    if (isNew && options.ownerOnlyWhenNew &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        cause = file.errorString();
+        file.cancelWriting();
         return false;
     }
     if (file.write(bytes) != bytes.size()) {

@@ -16,10 +16,18 @@ namespace WholeFile {
 // and cause is set to what went wrong.
 bool finish(QSaveFile& file, QString& cause);
 
-// Writes bytes as the whole content of path through a QSaveFile and finish(). When inPlace is true and the
-// folder allows no new file beside an existing, writable one, the file is overwritten in place instead
-// (overwriteInPlace).
-bool write(const QString& path, const QByteArray& bytes, QString& cause, bool inPlace = false);
+// How write() goes about its file.
+struct WriteOptions {
+    // When the folder allows no new file beside an existing, writable one, the file is overwritten in place
+    // (overwriteInPlace).
+    bool inPlace = false;
+    // A file that does not exist yet is created readable and writable by its owner only (it holds a
+    // secret); an existing file keeps its permissions.
+    bool ownerOnlyWhenNew = false;
+};
+
+// Writes bytes as the whole content of path through a QSaveFile and finish().
+bool write(const QString& path, const QByteArray& bytes, QString& cause, WriteOptions options = {});
 
 // Overwrites the existing file path with bytes in place, without first emptying it: should a write fail, the
 // file's old bytes are written back over the blocks it already had and its old length restored, so that it

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -122,7 +123,19 @@ bool createSQLiteFile(const QString& path, const QString& adminName, const QStri
         return false;
     }
     {
-        // Create the empty file; the data module refuses to open a file that does not exist.
+        // The database is its owner's alone: the file is created empty with those permissions before SQLite
+        // opens it (SQLite gives its journals the database file's permissions).
+        QFile empty(info.absoluteFilePath());
+        if (!empty.open(QIODevice::NewOnly | QIODevice::WriteOnly) ||
+            !empty.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            error = u"无法创建文件 %1：%2"_s.arg(QDir::toNativeSeparators(info.absoluteFilePath()),
+                                                 empty.errorString());
+            empty.remove();
+            return false;
+        }
+    }
+    {
+        // Make it a database; the data module refuses to open a file that does not exist.
         const QString name = u"schema-create-%1"_s.arg(reinterpret_cast<quintptr>(&info));
         {
             QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);

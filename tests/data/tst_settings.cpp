@@ -1,15 +1,22 @@
 // The settings cipher and Config.Ini: DES known answers, the cipher's edge cases, and a file that keeps
 // every byte the program does not own.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "admin/DatabaseMaintenance.h"
+#include "admin/Login.h"
 #include "data/ConfigFile.h"
+#include "data/Database.h"
 #include "data/Gbk.h"
 #include "data/SettingsCipher.h"
 #include "data/WholeFile.h"
+#include "storage/Schema.h"
 #include "support/FileSizeLimit.h"
 
 using namespace Qt::StringLiterals;
@@ -317,6 +324,79 @@ private slots:
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 1);
         QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(NotHexError));
+    }
+
+    // Config.Ini, the embedded database and its backups hold secrets: new ones are their owner's alone,
+    // whatever the umask; an existing file keeps the permissions it was given.
+    void filesHoldingSecretsAreOwnerOnly() {
+        const mode_t previous = ::umask(022);
+        QTemporaryDir dir;
+        const auto mode = [](const QString& path) {
+            return QFileInfo(path).permissions() & 0x7077;
+        }; // owner, group, others
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QString error;
+        const QString config = ConfigFile::filePath(dir.path());
+        QVERIFY2(ConfigFile::writeConnectionString(dir.path(), u"Provider=SQLite;Data Source=x.mdb"_s, error),
+                 qPrintable(error));
+        QCOMPARE(mode(config), ownerOnly);
+        QVERIFY(QFile::setPermissions(config, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY2(ConfigFile::writeConnectionString(dir.path(), u"Provider=SQLite;Data Source=y.mdb"_s, error),
+                 qPrintable(error));
+        QCOMPARE(mode(config), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+        const QString database = DatabaseMaintenance::databaseFile(dir.path());
+        QVERIFY2(Schema::createSQLiteFile(database, u"admin"_s, u"pw"_s, error), qPrintable(error));
+        QCOMPARE(mode(database), ownerOnly);
+        Database db;
+        QVERIFY2(db.open(u"Provider=SQLite;Data Source=data/BKdata.mdb"_s, dir.path(), &error),
+                 qPrintable(error));
+        DatabaseMaintenance maintenance(db, u"Provider=SQLite;Data Source=data/BKdata.mdb"_s, dir.path());
+        const QString backup = dir.filePath(u"copy.mdb"_s);
+        QVERIFY2(maintenance.backup(backup, error), qPrintable(error));
+        QCOMPARE(mode(backup), ownerOnly);
+        ::umask(previous);
+    }
+
+    // A connection string with a password, and the first administrator's password, can be kept off the
+    // command line: read from a file or standard input. config show warns of a Config.Ini that others can
+    // read while it holds a password.
+    void toolSecretsOffTheCommandLine() {
+        QTemporaryDir dir;
+        const auto run = [&](const QStringList& args, const QByteArray& input = {}) {
+            QProcess tool;
+            tool.start(QStringLiteral(TAX_TOOL_PATH), args + QStringList{u"--dir"_s, dir.path()});
+            tool.write(input);
+            tool.closeWriteChannel();
+            tool.waitForFinished(60000);
+            return std::make_pair(tool.exitCode(), QString::fromUtf8(tool.readAllStandardError()));
+        };
+        const QString pg = u"Provider=PostgreSQL;Data Source=h;Initial Catalog=d;User ID=u;Password=s3cret"_s;
+        QCOMPARE(run({u"config"_s, u"set"_s, u"--db-file"_s, u"-"_s}, pg.toUtf8() + "\n").first, 0);
+        QString connection, error;
+        QVERIFY(ConfigFile::readConnectionString(dir.path(), connection, error));
+        QCOMPARE(connection, pg);
+        QVERIFY(!run({u"config"_s, u"show"_s}).second.contains(u"warning"_s));
+        QFile::setPermissions(ConfigFile::filePath(dir.path()),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QVERIFY(run({u"config"_s, u"show"_s}).second.contains(u"warning"_s));
+
+        // initdb with the connection from a file and the password from standard input.
+        const QString connectionFile = dir.filePath(u"conn.txt"_s);
+        writeAll(connectionFile, "Provider=SQLite;Data Source=data/BKdata.mdb\r\n");
+        QCOMPARE(
+            run({u"initdb"_s, u"--db-file"_s, connectionFile, u"--password-file"_s, u"-"_s}, "from stdin\n")
+                .first,
+            0);
+        Database db;
+        QVERIFY2(db.open(u"Provider=SQLite;Data Source=data/BKdata.mdb"_s, dir.path(), &error),
+                 qPrintable(error));
+        QCOMPARE(Login::check(db, u"admin"_s, u"from stdin"_s).outcome, Login::Outcome::Accepted);
+
+        // Refused: both from standard input, both forms at once, an empty secret.
+        QCOMPARE(run({u"initdb"_s, u"--db-file"_s, u"-"_s, u"--password-file"_s, u"-"_s}).first, 2);
+        QCOMPARE(run({u"config"_s, u"set"_s, pg, u"--db-file"_s, connectionFile}).first, 2);
+        QCOMPARE(run({u"config"_s, u"set"_s, u"--db-file"_s, u"-"_s}, "\n").first, 2);
     }
 
     // The disk fills up while Config.Ini is written (the routine of the login window's save and of the
