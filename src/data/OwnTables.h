@@ -9,9 +9,6 @@ class Database;
 // the six and added to an older database when it is opened.
 namespace OwnTables {
 
-// CREATE TABLE IF NOT EXISTS statements, the same for both databases.
-QStringList createStatements();
-
 // Creates the missing ones in one transaction. False with error when the database refuses (a user without
 // the right to create tables); the database is then left as it was.
 bool add(Database& db, QString& error);

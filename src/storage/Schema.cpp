@@ -96,7 +96,7 @@ bool create(Database& db, const QString& adminName, const QString& adminPassword
     }
     try {
         DbTransaction transaction(db);
-        for (const QString& statement : createStatements(db.isSQLite()) + OwnTables::createStatements())
+        for (const QString& statement : createStatements(db.isSQLite()))
             db.run(statement);
         db.run(
             u"INSERT INTO Admin (用户名, 密码, 性别, 日期, 身份证号, 管理员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
@@ -108,7 +108,8 @@ bool create(Database& db, const QString& adminName, const QString& adminPassword
         error = e.message();
         return false;
     }
-    return true;
+    // The program's own tables (opening the database has added them already, unless it could not).
+    return OwnTables::add(db, error);
 }
 
 bool createSQLiteFile(const QString& path, const QString& adminName, const QString& adminPassword,
