@@ -180,7 +180,7 @@ bool BackupDialog::askOverwrite() {
 }
 
 void BackupDialog::BitBtn6Click() {
-    DatabaseMaintenance maintenance(data_, state_.ConnectionString, state_.AppDir);
+    DatabaseMaintenance maintenance(data_, state_.connectionString, state_.appDir);
     QString error;
     if (Edit2->text().isEmpty()) {
         prompter_.warn(u"请选择路径！    "_s);
@@ -198,7 +198,7 @@ void BackupDialog::BitBtn6Click() {
         }
     } else if (RadioButton4->isChecked() && !openDialogFile.isEmpty()) {
         // Restoring replaces every operator with those of the file, administrators included.
-        if (!state_.IsAdministrator) {
+        if (!state_.isAdministrator) {
             prompter_.warn(RestoreRefused);
         } else if (!maintenance.connectedToFile(error)) {
             prompter_.fail(u"恢复失败！\n%1"_s.arg(error));
@@ -216,9 +216,9 @@ void BackupDialog::BitBtn6Click() {
 }
 
 void BackupDialog::BitBtn3Click() {
-    DatabaseMaintenance maintenance(data_, state_.ConnectionString, state_.AppDir);
+    DatabaseMaintenance maintenance(data_, state_.connectionString, state_.appDir);
     QString refusal;
-    if (!state_.IsAdministrator) {
+    if (!state_.isAdministrator) {
         prompter_.warn(CompactRefused);
         accept();
         return;

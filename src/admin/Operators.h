@@ -23,7 +23,7 @@ struct OperatorRow {
     bool operator==(const OperatorRow&) const = default;
 };
 
-// Who is at the keyboard: the login's OperatorName and IsAdministrator.
+// Who is at the keyboard: the login's operatorName and isAdministrator.
 struct Access {
     bool isAdministrator = false;
     QString operatorName;

@@ -159,7 +159,7 @@ void OperatorsDialog::showEvent(QShowEvent* event) {
 
 void OperatorsDialog::FormShow() {
     RefreshOperators();
-    buttons_.show(state_.IsAdministrator);
+    buttons_.show(state_.isAdministrator);
     applyButtons();
     selectRow(model_->rowCount() > 0 ? 0 : -1);
     showCurrentRow();
@@ -167,7 +167,7 @@ void OperatorsDialog::FormShow() {
 
 void OperatorsDialog::RefreshOperators() {
     try {
-        model_->reload(data_, {state_.IsAdministrator, state_.OperatorName});
+        model_->reload(data_, {state_.isAdministrator, state_.operatorName});
     } catch (const DbError& e) {
         prompter_.fail(e.message());
     }
@@ -318,7 +318,7 @@ bool OperatorsDialog::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
             // Only an administrator is asked: anybody else is refused at once.
             if (currentRow() >= 0 && model_->pendingRow() < 0 &&
-                (!state_.IsAdministrator || prompter_.ask(u"删除当前记录吗？"_s, AppText::PromptCaption)))
+                (!state_.isAdministrator || prompter_.ask(u"删除当前记录吗？"_s, AppText::PromptCaption)))
                 deleteCurrentRow();
             return true;
         }

@@ -66,7 +66,7 @@ LoginDialog::LoginDialog(AppState& state, Database& data, Prompter& prompter, QW
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setEchoMode(QLineEdit::Password);
     Edit1->setGeometry(64, 46, 124, 21);
-    Edit1->setText(ConfigFile::readSettings(state_.AppDir).loginPassword);
+    Edit1->setText(ConfigFile::readSettings(state_.appDir).loginPassword);
     cxButton4 = button(u"登 陆"_s, GroupBox1, {200, 17, 75, 25});
     cxButton5 = button(u"退 出"_s, GroupBox1, {200, 45, 75, 25});
     CheckBox1 = new QCheckBox(u"配置数据库,不正确本程序将无法运行"_s, GroupBox1);
@@ -110,8 +110,8 @@ LoginDialog::LoginDialog(AppState& state, Database& data, Prompter& prompter, QW
 LoginDialog::~LoginDialog() = default;
 
 bool LoginDialog::ReadConfig(AppState& state, QString& error) {
-    state.AppDir = QCoreApplication::applicationDirPath() + u'/';
-    return ConfigFile::readConnectionString(state.AppDir, state.ConnectionString, error);
+    state.appDir = QCoreApplication::applicationDirPath() + u'/';
+    return ConfigFile::readConnectionString(state.appDir, state.connectionString, error);
 }
 
 bool LoginDialog::ExecuteLogin(AppState& state, Database& data, Prompter& prompter,
@@ -122,7 +122,7 @@ bool LoginDialog::ExecuteLogin(AppState& state, Database& data, Prompter& prompt
 }
 
 bool LoginDialog::WriteConfig(QString& error) {
-    return ConfigFile::writeConnectionString(state_.AppDir, connectionText(), error);
+    return ConfigFile::writeConnectionString(state_.appDir, connectionText(), error);
 }
 
 void LoginDialog::showEvent(QShowEvent* event) {
@@ -139,16 +139,16 @@ void LoginDialog::showEvent(QShowEvent* event) {
 }
 
 void LoginDialog::FormShow() {
-    state_.IsAdministrator = false;
-    if (state_.ConnectionString.isEmpty()) {
+    state_.isAdministrator = false;
+    if (state_.connectionString.isEmpty()) {
         prompter_.warn(u"请选择配置数据库！  "_s);
         CheckBox1->setChecked(true);
         return;
     }
-    showConnection(state_.ConnectionString);
+    showConnection(state_.connectionString);
     try {
         QString error;
-        if (!data_.open(state_.ConnectionString, state_.AppDir, &error))
+        if (!data_.open(state_.connectionString, state_.appDir, &error))
             throw DbError(error);
         FillOperatorList();
     } catch (const DbError& e) {
@@ -187,8 +187,8 @@ void LoginDialog::cxButton4Click() {
         case Login::Outcome::Accepted:
             if (!result.rehashError.isEmpty())
                 prompter_.warn(u"密码仍以明文保存，未能改为加密保存，请通知管理员。  "_s, result.rehashError);
-            state_.IsAdministrator = result.isAdministrator;
-            state_.OperatorName = ComboBox1->currentText();
+            state_.isAdministrator = result.isAdministrator;
+            state_.operatorName = ComboBox1->currentText();
             accept();
             return;
         }
@@ -213,7 +213,7 @@ void LoginDialog::CheckBox1Click() {
 }
 
 void LoginDialog::BitBtn1Click() {
-    ConnectionDialog dialog(connectionText(), state_.AppDir, prompter_, this);
+    ConnectionDialog dialog(connectionText(), state_.appDir, prompter_, this);
     if (dialog.exec() == QDialog::Accepted)
         showConnection(dialog.connectionString());
 }

@@ -24,10 +24,10 @@ public:
     LoginDialog(AppState& state, Database& data, Prompter& prompter, QWidget* parent = nullptr);
     ~LoginDialog() override;
 
-    // Start-up: AppDir from the executable's directory and the connection string from its Config.Ini.
+    // Start-up: appDir from the executable's directory and the connection string from its Config.Ini.
     // Returns false with error set when the stored value is malformed (start-up then ends).
     static bool ReadConfig(AppState& state, QString& error);
-    // Shows the window modally; true once an operator has logged in (OperatorName and IsAdministrator set,
+    // Shows the window modally; true once an operator has logged in (operatorName and isAdministrator set,
     // the connection open). whenShown, when given, runs once the window is shown and its connection step
     // is done (start-up measurements use it).
     static bool ExecuteLogin(AppState& state, Database& data, Prompter& prompter,

@@ -252,18 +252,18 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::InitialiseMainWindow() {
     state_.EditMode = 1;
-    if (state_.AppDir.isEmpty())
-        state_.AppDir = QCoreApplication::applicationDirPath() + u'/';
+    if (state_.appDir.isEmpty())
+        state_.appDir = QCoreApplication::applicationDirPath() + u'/';
     if (Navigation::shouldLoadStartPage(QDate::currentDate().toString(ValueTypes::ShortDateFormat)))
         navigationBrowser->setSource(QUrl(AppText::StartPageUrl));
     QCoreApplication::processEvents();
-    state_.CurrentKind = u"FP01"_s;
-    state_.StartTime = QDateTime::currentDateTime();
-    form_->cxDateEdit1->setDateTime(state_.StartTime);
+    state_.currentKind = u"FP01"_s;
+    state_.startTime = QDateTime::currentDateTime();
+    form_->cxDateEdit1->setDateTime(state_.startTime);
     SpeedButton4->setEnabled(true);
     SpeedButton6->setEnabled(true);
     SpeedButton15->setEnabled(true);
-    statusPanels[3]->setText(state_.OperatorName);
+    statusPanels[3]->setText(state_.operatorName);
     LayoutCurrentKind();
     // Column 5, row 5 is the current cell (set once the layout has made the rows).
     if (form_->invoiceTable->model())
@@ -294,7 +294,7 @@ void MainWindow::ShowAbout() {
 }
 
 void MainWindow::SwitchKind(const QString& kindCode) {
-    state_.CurrentKind = kindCode;
+    state_.currentKind = kindCode;
     SpeedButton4Click();
 }
 

@@ -73,7 +73,7 @@ public slots:
 
     // Invoice entry (src/app/MainWindowEntry.cpp).
     void SpeedButton4Click(); // New
-    // Runs the layout routine of CurrentKind alone (start-up).
+    // Runs the layout routine of currentKind alone (start-up).
     void LayoutCurrentKind();
 
     // Invoice storage (src/app/MainWindowStorage.cpp).

@@ -8,7 +8,7 @@
 void MainWindow::SpeedButton4Click() {
     InvoiceForm* f = form();
     // The invoice date is the moment the main window was first shown, not the present one.
-    f->cxDateEdit1->setDateTime(state().StartTime);
+    f->cxDateEdit1->setDateTime(state().startTime);
     f->clearHeaderBoxes();
     f->grid().setDefaultRowHeight(InvoiceGrid::DefaultRowHeight);
     f->grid().setDefaultColumnWidth(InvoiceGrid::DefaultColumnWidth);

@@ -11,7 +11,7 @@
 // is drawn before the window exists, so an amount that is not a number stops the command with a message and
 // leaves no window behind.
 void MainWindow::SpeedButton6Click() {
-    const Kind* kind = kindByCode(state().CurrentKind);
+    const Kind* kind = kindByCode(state().currentKind);
     if (!kind)
         return;
     if (!form()->endCellEditing())

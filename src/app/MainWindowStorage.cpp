@@ -44,7 +44,7 @@ bool checkingNumber = false;
 } // namespace
 
 void MainWindow::SpeedButton15Click() {
-    const Kind* kind = kindByCode(state().CurrentKind);
+    const Kind* kind = kindByCode(state().currentKind);
     if (!kind)
         return;
     InvoiceForm* f = form();
@@ -106,7 +106,7 @@ void MainWindow::SpeedButton15Click() {
 
 void MainWindow::SpeedButton20Click() {
     InvoiceForm* f = form();
-    f->cxDateEdit1->setDateTime(state().StartTime);
+    f->cxDateEdit1->setDateTime(state().startTime);
     for (QLineEdit* edit : advancedEdits(f))
         edit->setReadOnly(false);
     SpeedButton15->setEnabled(true);
@@ -117,7 +117,7 @@ void MainWindow::SpeedButton20Click() {
 }
 
 void MainWindow::cxButton5Click() {
-    const Kind* kind = kindByCode(state().CurrentKind);
+    const Kind* kind = kindByCode(state().currentKind);
     if (!kind)
         return;
     InvoiceForm* f = form();
@@ -155,7 +155,7 @@ void MainWindow::cxButton5Click() {
 void MainWindow::AdvEdit3Exit() {
     if (state().EditMode == 3 || checkingNumber)
         return;
-    const Kind* kind = kindByCode(state().CurrentKind);
+    const Kind* kind = kindByCode(state().currentKind);
     if (!kind)
         return;
     checkingNumber = true;

@@ -6,12 +6,12 @@
 // The process-wide state that the windows share. One instance lives in main() and is handed to every
 // window, so a test can build windows against its own state and database.
 struct AppState {
-    QString CurrentKind = QStringLiteral("FP01");
-    QString AppDir;           // directory of the executable, with trailing separator
-    QString ConnectionString; // deciphered connection string from Config.Ini
-    QDateTime StartTime;      // when the main window was first shown
-    QString OperatorName;
-    bool IsAdministrator = false;
+    QString currentKind = QStringLiteral("FP01");
+    QString appDir;           // directory of the executable, with trailing separator
+    QString connectionString; // deciphered connection string from Config.Ini
+    QDateTime startTime;      // when the main window was first shown
+    QString operatorName;
+    bool isAdministrator = false;
     int EditMode = 1; // 1: a new invoice on screen; 3: a stored invoice on screen or being modified
     bool GridLocked = false;
 };

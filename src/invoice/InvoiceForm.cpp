@@ -150,7 +150,7 @@ InvoiceForm::InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent)
 InvoiceForm::~InvoiceForm() = default;
 
 const Kind* InvoiceForm::currentKind() const {
-    return kindByCode(state_.CurrentKind);
+    return kindByCode(state_.currentKind);
 }
 
 bool InvoiceForm::endCellEditing() {

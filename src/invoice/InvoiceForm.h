@@ -21,7 +21,7 @@ class InvoiceGridDelegate;
 // The invoice area of the main window: the header panel EditPan above the invoice grid invoiceTable, with
 // the notice label over the grid. The controls keep their designer names so the main window's handlers read
 // like the forms they replace. The form applies the editing rules to the grid and the header boxes; it reads
-// CurrentKind and GridLocked from the shared state and reports through the prompter.
+// currentKind and GridLocked from the shared state and reports through the prompter.
 class InvoiceForm : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +42,7 @@ public:
     // The stored header fields as they stand (AdvEdit3..6, cxDateEdit1).
     InvoiceHeader header() const;
 
-    // The kind of CurrentKind (null for an unknown code).
+    // The kind of currentKind (null for an unknown code).
     const Kind* currentKind() const;
 
     // Relabels the header for the kind (six captions, AdvEdit7 disabled, Label9 moved, the notice) and lays

@@ -325,7 +325,7 @@ bool InvoiceLibraryDialog::openListing(const LibrarySearch& search, QString& err
     showFigures(figures_, true);
     const QString connection = countingConnection();
     if (!connection.isEmpty())
-        counter_->start(connection, state_.AppDir, libraryKind(), search, LibraryModel::PageSize);
+        counter_->start(connection, state_.appDir, libraryKind(), search, LibraryModel::PageSize);
     else
         countHere();
     return true;
@@ -380,7 +380,7 @@ void InvoiceLibraryDialog::countAgain() {
         countHere();
         return;
     }
-    counter_->start(connection, state_.AppDir, libraryKind(), model_->search(), LibraryModel::PageSize);
+    counter_->start(connection, state_.appDir, libraryKind(), model_->search(), LibraryModel::PageSize);
 }
 
 void InvoiceLibraryDialog::listAgain() {

@@ -93,13 +93,13 @@ struct Program {
     ProbingPrompter prompter;
 
     bool open() {
-        state.AppDir = dir.path() + u'/';
-        state.ConnectionString = Connection;
-        state.OperatorName = TestDb::AdminName;
-        state.IsAdministrator = true;
+        state.appDir = dir.path() + u'/';
+        state.connectionString = Connection;
+        state.operatorName = TestDb::AdminName;
+        state.isAdministrator = true;
         QString error;
         if (!Schema::createSQLiteFile(file(), TestDb::AdminName, TestDb::AdminPassword, error) ||
-            !data.open(Connection, state.AppDir, &error)) {
+            !data.open(Connection, state.appDir, &error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }
@@ -132,8 +132,8 @@ struct Desk {
             qWarning("%s", qPrintable(error));
             return false;
         }
-        state.OperatorName = operatorName;
-        state.IsAdministrator = administrator;
+        state.operatorName = operatorName;
+        state.isAdministrator = administrator;
         return true;
     }
     // The stored password of the first row named name.
@@ -514,7 +514,7 @@ private slots:
         QVERIFY2(!server.isEmpty(), qPrintable(error));
         Database pg;
         QVERIFY2(pg.open(server, QString(), &error), qPrintable(error));
-        p.state.ConnectionString = server;
+        p.state.connectionString = server;
         BackupDialog window(p.state, pg, p.prompter);
         window.show();
         QVERIFY(window.embeddedNote->isVisible());
@@ -564,12 +564,12 @@ private slots:
         p.data.run(u"INSERT INTO Admin (用户名, 密码, 管理员) VALUES (?, ?, ?)"_s,
                    {u"张三"_s, u"x"_s, u"是"_s});
         QString error;
-        QVERIFY2(DatabaseMaintenance(p.data, Connection, p.state.AppDir).backup(crafted, error),
+        QVERIFY2(DatabaseMaintenance(p.data, Connection, p.state.appDir).backup(crafted, error),
                  qPrintable(error));
         p.data.run(u"UPDATE Admin SET 管理员 = '否' WHERE 用户名 = ?"_s, {u"张三"_s});
         p.data.run(u"DELETE FROM TaxZly WHERE ID > ?"_s, {2});
-        p.state.OperatorName = u"张三"_s;
-        p.state.IsAdministrator = false;
+        p.state.operatorName = u"张三"_s;
+        p.state.isAdministrator = false;
         const QByteArray before = digest(p.file());
 
         MainWindow main(p.state, p.data, p.prompter);
@@ -632,8 +632,8 @@ private slots:
     void mainWindowCommands() {
         Program p;
         QVERIFY(p.open());
-        p.state.IsAdministrator = true;
-        p.state.OperatorName = TestDb::AdminName;
+        p.state.isAdministrator = true;
+        p.state.operatorName = TestDb::AdminName;
         MainWindow main(p.state, p.data, p.prompter);
         struct Shown {
             int page;

@@ -63,9 +63,9 @@ struct MainFixture {
             qWarning("%s", qPrintable(error));
             return false;
         }
-        state.AppDir = dir.path() + u'/';
-        state.ConnectionString = connection;
-        state.OperatorName = u"张三"_s;
+        state.appDir = dir.path() + u'/';
+        state.connectionString = connection;
+        state.operatorName = u"张三"_s;
         main = std::make_unique<MainWindow>(state, data, prompter);
         closer = closeModals(main.get());
         return true;
@@ -254,15 +254,15 @@ private slots:
     void initialisation() {
         MainFixture f;
         QVERIFY(f.make());
-        f.state.CurrentKind = u"FP03"_s;
+        f.state.currentKind = u"FP03"_s;
         f.state.EditMode = 3;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         QVERIFY(f.showAndInitialise());
         MainWindow& m = *f.main;
         QCOMPARE(f.state.EditMode, 1);
-        QCOMPARE(f.state.CurrentKind, u"FP01"_s);
-        QVERIFY(f.state.StartTime >= before);
-        QCOMPARE(m.form()->cxDateEdit1->dateTime().date(), f.state.StartTime.date());
+        QCOMPARE(f.state.currentKind, u"FP01"_s);
+        QVERIFY(f.state.startTime >= before);
+        QCOMPARE(m.form()->cxDateEdit1->dateTime().date(), f.state.startTime.date());
         // The start-up look-up of 100000001 found nothing: told so, and the number box emptied for the next
         // one.
         QCOMPARE(f.prompter.texts(), QStringList{u"数据库中无此发票！  "_s});
@@ -277,11 +277,11 @@ private slots:
         QCOMPARE(m.navigationBrowser->source(), QUrl(AppText::StartPageUrl));
         QVERIFY(m.navigationBrowser->toPlainText().contains(u"租赁发票"_s));
         // Initialised once: showing again changes nothing.
-        f.state.CurrentKind = u"FP02"_s;
+        f.state.currentKind = u"FP02"_s;
         m.hide();
         m.show();
         QTest::qWait(20);
-        QCOMPARE(f.state.CurrentKind, u"FP02"_s);
+        QCOMPARE(f.state.currentKind, u"FP02"_s);
     }
 
     void statusTime() {
@@ -301,23 +301,23 @@ private slots:
         MainFixture f;
         QVERIFY(f.make());
         f.main->navigate(u"qrc:/start/start.html#@taxwxzc"_s);
-        QCOMPARE(f.state.CurrentKind, u"FP05"_s);
+        QCOMPARE(f.state.currentKind, u"FP05"_s);
         f.main->menuItem(u"N12"_s)->trigger();
-        QCOMPARE(f.state.CurrentKind, u"FP02"_s);
+        QCOMPARE(f.state.currentKind, u"FP02"_s);
         f.main->navigate(u"x@y@TaxWxzc"_s); // not a command
-        QCOMPARE(f.state.CurrentKind, u"FP02"_s);
+        QCOMPARE(f.state.currentKind, u"FP02"_s);
         // Following a link of the pane runs its command; the pane still goes to the address.
         const QUrl link(u"qrc:/start/start.html#@TaxGdzc"_s);
         f.main->navigationBrowser->setSource(link);
-        QCOMPARE(f.state.CurrentKind, u"FP03"_s);
+        QCOMPARE(f.state.currentKind, u"FP03"_s);
         QCOMPARE(f.main->navigationBrowser->source(), link);
         QVERIFY(f.prompter.prompts.isEmpty());
 
         // A link followed with the keyboard runs its command once.
         f.main->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
-        QVERIFY(QTest::qWaitFor([&] { return f.main->isInitialised() && f.state.CurrentKind == u"FP01"_s; }));
-        f.state.CurrentKind = u"FP03"_s;
+        QVERIFY(QTest::qWaitFor([&] { return f.main->isInitialised() && f.state.currentKind == u"FP01"_s; }));
+        f.state.currentKind = u"FP03"_s;
         auto* pane = qobject_cast<NavigationPane*>(f.main->navigationBrowser);
         QVERIFY(pane);
         QSignalSpy navigations(pane, &NavigationPane::beforeNavigate);
@@ -326,7 +326,7 @@ private slots:
         QTest::keyClick(pane, Qt::Key_Return);
         QCOMPARE(navigations.size(), 1);
         QCOMPARE(navigations.at(0).at(0).toUrl().fragment(), u"@TaxZlyfp"_s);
-        QCOMPARE(f.state.CurrentKind, u"FP01"_s);
+        QCOMPARE(f.state.currentKind, u"FP01"_s);
     }
 
     void closeQuestion_data() {

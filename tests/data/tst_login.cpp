@@ -62,12 +62,12 @@ struct LoginFixture {
     // A login window over a fresh database of provider (empty: no connection configured); shown, with its
     // connection step done.
     bool open(const QString& provider, const QString& connection = {}) {
-        state.AppDir = dir.path() + u'/';
-        state.ConnectionString = connection;
+        state.appDir = dir.path() + u'/';
+        state.connectionString = connection;
         if (!provider.isEmpty()) {
             QString error;
-            state.ConnectionString = TestDb::fresh(provider, dir.path(), error);
-            if (state.ConnectionString.isEmpty()) {
+            state.connectionString = TestDb::fresh(provider, dir.path(), error);
+            if (state.connectionString.isEmpty()) {
                 qWarning("%s", qPrintable(error));
                 return false;
             }
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(f.login->ComboBox1->count(), 1);
         QCOMPARE(f.login->ComboBox1->itemText(0), TestDb::AdminName);
         QCOMPARE(f.login->ComboBox1->currentText(), QString()); // nothing picked yet
-        QCOMPARE(f.login->DataPathEdt->text(), f.state.ConnectionString);
+        QCOMPARE(f.login->DataPathEdt->text(), f.state.connectionString);
         QVERIFY(!f.login->CheckBox1->isChecked());
         QVERIFY(!f.login->DataPathEdt->isVisible());
         QCOMPARE(f.login->Edit1->text(), u"tibsolme"_s); // the LoginPassword setting's default
@@ -345,8 +345,8 @@ private slots:
         QTest::keyClick(w.Edit1, Qt::Key_Return);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(!w.isVisible());
-        QCOMPARE(f.state.OperatorName, TestDb::AdminName);
-        QVERIFY(f.state.IsAdministrator);
+        QCOMPARE(f.state.operatorName, TestDb::AdminName);
+        QVERIFY(f.state.isAdministrator);
         QCOMPARE(f.prompter.prompts.size(), 2);
     }
 
@@ -376,7 +376,7 @@ private slots:
         QTest::keyClick(f.login.get(), Qt::Key_Escape);
         QCOMPARE(f.login->result(), int(QDialog::Rejected));
         QVERIFY(!f.login->isVisible());
-        QVERIFY(f.state.OperatorName.isEmpty());
+        QVERIFY(f.state.operatorName.isEmpty());
         QVERIFY(f.open(u"sqlite"_s));
         f.login->cxButton5->click();
         QCOMPARE(f.login->result(), int(QDialog::Rejected));
@@ -393,9 +393,9 @@ private slots:
         QCOMPARE(f.restarts, 1);
         QCOMPARE(f.login->result(), int(QDialog::Rejected)); // this instance ends; the new one logs in
         QString stored, error;
-        QVERIFY(ConfigFile::readConnectionString(f.state.AppDir, stored, error));
+        QVERIFY(ConfigFile::readConnectionString(f.state.appDir, stored, error));
         QCOMPARE(stored, text);
-        QVERIFY(f.state.ConnectionString.isEmpty()); // never switched over in place
+        QVERIFY(f.state.connectionString.isEmpty()); // never switched over in place
     }
 
     // The set-up row never shows the database password; saving writes the real one.
@@ -413,14 +413,14 @@ private slots:
         f.login->cxButton1->click();
         QCOMPARE(f.restarts, 1);
         QString stored, error;
-        QVERIFY(ConfigFile::readConnectionString(f.state.AppDir, stored, error));
+        QVERIFY(ConfigFile::readConnectionString(f.state.appDir, stored, error));
         QCOMPARE(stored, QString(connection).replace(u"127.0.0.1"_s, u"db.local"_s));
     }
 
     void saveFails() {
         LoginFixture f;
         QVERIFY(f.open(QString()));
-        f.state.AppDir = u"/proc/"_s; // no file can be made there, not even by root
+        f.state.appDir = u"/proc/"_s; // no file can be made there, not even by root
         f.login->DataPathEdt->setText(u"Provider=SQLite;Data Source=x.mdb"_s);
         f.login->cxButton1->click();
         QCOMPARE(f.prompter.lastText(), u"配置失败！   "_s);
@@ -434,14 +434,14 @@ private slots:
     void saveOnFullDisk() {
         LoginFixture f;
         QVERIFY(f.open(QString()));
-        const QString path = ConfigFile::filePath(f.state.AppDir);
+        const QString path = ConfigFile::filePath(f.state.appDir);
         QString error;
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("[Settings]\r\nLoginPassword=tibsolme\r\n");
         }
-        QVERIFY(ConfigFile::writeConnectionString(f.state.AppDir, u"Provider=SQLite;Data Source=old.mdb"_s,
+        QVERIFY(ConfigFile::writeConnectionString(f.state.appDir, u"Provider=SQLite;Data Source=old.mdb"_s,
                                                   error));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -468,7 +468,7 @@ private slots:
         f.login->cxButton1->click();
         QCOMPARE(title, u"数据库连接"_s);
         QCOMPARE(f.login->DataPathEdt->text(), QString()); // cancelled: unchanged
-        QVERIFY(!QFile::exists(ConfigFile::filePath(f.state.AppDir)));
+        QVERIFY(!QFile::exists(ConfigFile::filePath(f.state.appDir)));
         QCOMPARE(f.restarts, 0);
     }
 

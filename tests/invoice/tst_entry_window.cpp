@@ -112,7 +112,7 @@ void TestEntryWindow::init() {
     data = std::make_unique<Database>();
     QVERIFY2(data->open(connection, dir.path() + u'/', &error), qPrintable(error));
     state = AppState{};
-    state.StartTime = StartTime;
+    state.startTime = StartTime;
     prompter.prompts.clear();
     window = std::make_unique<MainWindow>(state, *data, prompter);
     window->show();
@@ -122,7 +122,7 @@ void TestEntryWindow::init() {
     // start from here, with a start-up moment of their own.
     settle();
     prompter.prompts.clear();
-    state.StartTime = StartTime;
+    state.startTime = StartTime;
 }
 
 void TestEntryWindow::cleanup() {
@@ -186,7 +186,7 @@ void TestEntryWindow::startUpShowsRentalWithDesignDefaults() {
 }
 
 void TestEntryWindow::newResetsHeaderStateAndGrid() {
-    state.CurrentKind = u"FP03"_s;
+    state.currentKind = u"FP03"_s;
     for (QLineEdit* box : {form()->AdvEdit1, form()->AdvEdit3, form()->AdvEdit4, form()->AdvEdit5,
                            form()->AdvEdit6, form()->AdvEdit7}) {
         box->setText(u"123"_s);
@@ -212,13 +212,13 @@ void TestEntryWindow::newResetsHeaderStateAndGrid() {
     QVERIFY(!window->SpeedButton20->isEnabled());
     QCOMPARE(state.GridLocked, false);
     QCOMPARE(state.EditMode, 1);
-    QCOMPARE(state.CurrentKind, u"FP03"_s);
+    QCOMPARE(state.currentKind, u"FP03"_s);
     QCOMPARE(gridState(form()->grid()), freshLayout(InvoiceKind::RealEstateTransfer));
     compareViewWithGrid();
 }
 
 void TestEntryWindow::newTwiceEqualsOnce() {
-    state.CurrentKind = u"FP02"_s;
+    state.currentKind = u"FP02"_s;
     window->SpeedButton4Click();
     const QStringList once = gridState(form()->grid());
     const QString label9 = form()->Label9->text();
@@ -238,7 +238,7 @@ void TestEntryWindow::kindSwitchRelabelsAndLaysOut() {
     QFETCH(QString, code);
     const Kind& kind = *kindByCode(code);
     window->SwitchKind(code);
-    QCOMPARE(state.CurrentKind, code);
+    QCOMPARE(state.currentKind, code);
     QCOMPARE(form()->Label9->text(), kind.partyCaption);
     QCOMPARE(form()->Label9->x(), 10);
     const QStringList captions{form()->Label4->text(), form()->Label2->text(), form()->Label3->text(),

@@ -457,7 +457,7 @@ private slots:
         AppState state;
         RecordingPrompter prompter;
         MainWindow main(state, data, prompter);
-        state.CurrentKind = u"FP06"_s;
+        state.currentKind = u"FP06"_s;
         QVERIFY(pressPrint(main).page.isNull());
         QCOMPARE(previewWindows(), 0);
         QVERIFY(prompter.prompts.isEmpty());

@@ -58,7 +58,7 @@ class TestStorageWindow : public QObject {
         }
         // Starts the main window on the open database (it looks up invoice 100000001 of FP01).
         bool start() {
-            state.StartTime = QDateTime(QDate(2026, 12, 13), QTime(8, 0, 0));
+            state.startTime = QDateTime(QDate(2026, 12, 13), QTime(8, 0, 0));
             main = std::make_unique<MainWindow>(state, db, prompter);
             form = main->form();
             main->show();
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(!d.main->SpeedButton20->isEnabled());
         QVERIFY(f->AdvEdit3->isReadOnly());
         QVERIFY(d.writable({f->AdvEdit1, f->AdvEdit4, f->AdvEdit5, f->AdvEdit6}));
-        QCOMPARE(f->cxDateEdit1->dateTime(), d.state.StartTime);
+        QCOMPARE(f->cxDateEdit1->dateTime(), d.state.startTime);
 
         // Leaving the number box while modifying checks nothing.
         const int prompts = d.prompter.prompts.size();
@@ -252,7 +252,7 @@ private slots:
         QVERIFY(d.open(provider, dir_.path()));
         InvoiceForm* f = d.form;
         const Kind& kind = *kindByCode(code);
-        d.state.CurrentKind = code;
+        d.state.currentKind = code;
         d.main->SpeedButton4->click();
         const InvoiceGrid blank = f->grid();
         QCOMPARE(blank.rowCount(), Layouts::layout(kind.id).rowCount);
@@ -365,7 +365,7 @@ private slots:
         QVERIFY(d.open(u"sqlite"_s, dir_.path()));
         InvoiceForm* f = d.form;
         const Kind& kind = *kindByCode(code);
-        d.state.CurrentKind = code;
+        d.state.currentKind = code;
         d.main->SpeedButton4->click();
         d.typeInvoice(u"20091126"_s, kind, 1);
         QLineEdit* const boxes[] = {f->AdvEdit3, f->AdvEdit4, f->AdvEdit5, f->AdvEdit6};
@@ -469,7 +469,7 @@ private slots:
         QVERIFY(!d.main->SpeedButton20->isEnabled());
 
         // An unknown kind: the button does nothing.
-        d.state.CurrentKind = u"FP09"_s;
+        d.state.currentKind = u"FP09"_s;
         const int prompts = d.prompter.prompts.size();
         d.main->SpeedButton15->click();
         f->cxButton5->click();
@@ -477,7 +477,7 @@ private slots:
 
         // The kind's table cannot be read: leaving the number box, finding and saving each report the
         // database's own message with the error icon; the number stays, the state does not change.
-        d.state.CurrentKind = u"FP01"_s;
+        d.state.currentKind = u"FP01"_s;
         d.main->SpeedButton4->click();
         d.typeInvoice(u"30000003"_s);
         d.db.run(u"DROP TABLE TaxZly"_s);

@@ -37,7 +37,7 @@ inline bool grab(QWidget& window, const QString& file) {
 }
 
 // A program directory in dir holding a fresh embedded database (administrator admin/tibsolme); state's
-// AppDir and ConnectionString point at it. Returns false with a warning when it cannot be made.
+// appDir and connectionString point at it. Returns false with a warning when it cannot be made.
 inline bool makeProgramDir(const QString& dir, AppState& state) {
     QString error;
     if (!Schema::createSQLiteFile(QDir(dir).filePath(QStringLiteral("data/BKdata.mdb")),
@@ -45,8 +45,8 @@ inline bool makeProgramDir(const QString& dir, AppState& state) {
         qWarning("%s", qUtf8Printable(error));
         return false;
     }
-    state.AppDir = dir + u'/';
-    state.ConnectionString = QStringLiteral("Provider=SQLite;Data Source=data/BKdata.mdb");
+    state.appDir = dir + u'/';
+    state.connectionString = QStringLiteral("Provider=SQLite;Data Source=data/BKdata.mdb");
     return true;
 }
 

@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
         return 1;
     QString error;
     Database data;
-    if (!data.open(state.ConnectionString, state.AppDir, &error)) {
+    if (!data.open(state.connectionString, state.appDir, &error)) {
         qWarning("%s", qUtf8Printable(error));
         return 1;
     }
@@ -46,8 +46,8 @@ int main(int argc, char* argv[]) {
     Shots::SilentPrompter prompter;
     int failures = 0;
     {
-        state.IsAdministrator = true;
-        state.OperatorName = u"admin"_s;
+        state.isAdministrator = true;
+        state.operatorName = u"admin"_s;
         OperatorsDialog window(state, data, prompter);
         failures += !grab(window, out.filePath(u"adminman.png"_s));
         window.cxButton3Click();
@@ -55,8 +55,8 @@ int main(int argc, char* argv[]) {
         failures += !grab(window, out.filePath(u"adminman-adding.png"_s));
     }
     {
-        state.IsAdministrator = false;
-        state.OperatorName = u"李四"_s;
+        state.isAdministrator = false;
+        state.operatorName = u"李四"_s;
         OperatorsDialog window(state, data, prompter);
         window.show();
         settle();

@@ -84,7 +84,7 @@ int main(int argc, char* argv[]) {
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots"_s);
     QDir().mkpath(out.path());
     AppState state;
-    state.OperatorName = u"admin"_s;
+    state.operatorName = u"admin"_s;
     // A fresh embedded database, so the window's start-up look-up runs as on a new desk.
     QTemporaryDir dataDir;
     const QString file = dataDir.filePath(u"BKdata.mdb"_s);
@@ -100,7 +100,7 @@ int main(int argc, char* argv[]) {
     window.show();
     QApplication::processEvents();
     // A fixed invoice date for every picture: New puts the start-up moment into the date box.
-    state.StartTime = QDateTime(QDate(2009, 11, 26), QTime(9, 30));
+    state.startTime = QDateTime(QDate(2009, 11, 26), QTime(9, 30));
 
     const QStringList files{u"entry-fp01-rental.png"_s, u"entry-fp02-construction.png"_s,
                             u"entry-fp03-real-estate.png"_s, u"entry-fp04-service.png"_s,
