@@ -4,6 +4,7 @@
 #include "invoice/AmountInCapitals.h"
 #include "invoice/EditingRules.h"
 #include "invoice/Layouts.h"
+#include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace EditingRules;
@@ -272,6 +273,10 @@ void TestEditing::dateNormalisation_data() {
     QTest::newRow("year 0") << u"0000-01-01"_s << O::Invalid << QString();
     QTest::newRow("letters") << u"abcd-ef-gh"_s << O::Invalid << QString();
     QTest::newRow("slashes") << u"2009/01/05"_s << O::Invalid << QString();
+    QTest::newRow("blank after the year") << u"2009 -1-5"_s << O::Normalised << u"2009-01-05"_s;
+    QTest::newRow("sign before the year") << u"+200-1-5"_s << O::Invalid << QString();
+    QTest::newRow("three-digit month") << u"2009-001-05"_s << O::Invalid << QString();
+    QTest::newRow("NUL after the day") << u"2009-01-05"_s + QChar(0) + u"9"_s << O::Invalid << QString();
 }
 
 void TestEditing::dateNormalisation() {
@@ -281,6 +286,15 @@ void TestEditing::dateNormalisation() {
     QString result = u"junk"_s;
     QCOMPARE(normaliseDate(text, result), outcome);
     QCOMPARE(result, normalised);
+    // A date column takes the same texts when they come from elsewhere (an imported file), as the same date.
+    if (outcome == DateCheck::Outcome::Emptied)
+        return;
+    QVariant stored;
+    QString error;
+    QCOMPARE(ValueTypes::toSqlValue(ValueType::DateTime, text, stored, error),
+             outcome == DateCheck::Outcome::Normalised);
+    if (outcome == DateCheck::Outcome::Normalised)
+        QCOMPARE(stored.toString(), normalised + u" 00:00:00"_s);
 }
 
 void TestEditing::endOfEditing_data() {
