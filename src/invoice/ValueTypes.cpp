@@ -82,7 +82,7 @@ QDateTime toDateTime(const QVariant& stored) {
     for (const QString& format : {SqlDateTimeFormat, u"yyyy-MM-ddTHH:mm:ss"_s, u"yyyy-MM-dd HH:mm:ss.zzz"_s,
                                   u"yyyy-MM-ddTHH:mm:ss.zzz"_s, ShortDateFormat}) {
         const QDateTime parsed = QDateTime::fromString(text, format);
-        if (parsed.isValid())
+        if (parsed.isValid() && parsed.date().year() > 0) // a year before 1 has no short date form
             return parsed;
     }
     return ZeroDate;

@@ -29,6 +29,8 @@ private slots:
     void typedCharacters();
     void dateNormalisation_data();
     void dateNormalisation();
+    void storedDateReadsBackAsAStorableDate_data();
+    void storedDateReadsBackAsAStorableDate();
     void endOfEditing_data();
     void endOfEditing();
     void totals_data();
@@ -295,6 +297,27 @@ void TestEditing::dateNormalisation() {
              outcome == DateCheck::Outcome::Normalised);
     if (outcome == DateCheck::Outcome::Normalised)
         QCOMPARE(stored.toString(), normalised + u" 00:00:00"_s);
+}
+
+// What a date column holds (SQLite keeps text) is shown as a date that Save can store again; text that is no
+// date of the years 1-9999 shows as the zero date.
+void TestEditing::storedDateReadsBackAsAStorableDate_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("date-time") << u"2009-11-26 09:30:15"_s << u"2009-11-26"_s;
+    QTest::newRow("with milliseconds") << u"2009-11-26T09:30:15.123"_s << u"2009-11-26"_s;
+    QTest::newRow("date only") << u"0200-01-05"_s << u"0200-01-05"_s;
+    QTest::newRow("not a date") << u"26/11/2009"_s << u"1899-12-30"_s;
+    QTest::newRow("negative year") << u"-1899-12-30"_s << u"1899-12-30"_s;
+}
+
+void TestEditing::storedDateReadsBackAsAStorableDate() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(ValueTypes::toText(ValueType::DateTime, stored), shown);
+    QVariant value;
+    QString error;
+    QVERIFY(ValueTypes::toSqlValue(ValueType::DateTime, shown, value, error));
 }
 
 void TestEditing::endOfEditing_data() {
