@@ -143,21 +143,8 @@ DateCheck::Outcome normaliseDate(const QString& text, QString& normalised) {
     normalised.clear();
     if (text.trimmed().isEmpty() || text == DateMaskText)
         return DateCheck::Outcome::Emptied;
-    const QStringList parts = text.split(u'-');
-    if (parts.size() != 3)
-        return DateCheck::Outcome::Invalid;
-    int values[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        const QString part = parts[i].trimmed();
-        const qsizetype maxDigits = i == 0 ? 4 : 2;
-        if (part.isEmpty() || part.size() > maxDigits || !std::all_of(part.begin(), part.end(), isAsciiDigit))
-            return DateCheck::Outcome::Invalid;
-        if (i == 0 && part.size() != 4)
-            return DateCheck::Outcome::Invalid;
-        values[i] = part.toInt();
-    }
-    const QDate date(values[0], values[1], values[2]);
-    if (!date.isValid() || values[0] == 0)
+    const QDate date = ValueTypes::parseShortDate(text);
+    if (!date.isValid())
         return DateCheck::Outcome::Invalid;
     normalised = date.toString(ValueTypes::ShortDateFormat);
     return DateCheck::Outcome::Normalised;

@@ -13,7 +13,10 @@ std::optional<Money> Money::parse(const QString& input) {
         negative = text[i] == u'-';
         ++i;
     }
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 10 - 10;
+    // The largest magnitude taken, a whole number of yuan: no written form of a smaller amount rounds past it
+    // (92233720368547.9999 would print as 92233720368548.00), and the amounts of an invoice add up without
+    // overflow.
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 10 / Scale * Scale;
     std::int64_t whole = 0;
     int wholeDigits = 0;
     for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, ++wholeDigits) {
@@ -38,7 +41,9 @@ std::optional<Money> Money::parse(const QString& input) {
         return std::nullopt;
     for (int d = fractionDigits; d < 4; ++d)
         fraction *= 10;
-    std::int64_t units = whole * Scale + fraction + (roundUp ? 1 : 0);
+    const std::int64_t units = whole * Scale + fraction + (roundUp ? 1 : 0);
+    if (units > limit)
+        return std::nullopt;
     return Money(negative ? -units : units);
 }
 

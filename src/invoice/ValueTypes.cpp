@@ -1,5 +1,7 @@
 #include "invoice/ValueTypes.h"
 
+#include <algorithm>
+
 #include "data/Database.h"
 #include "invoice/Money.h"
 
@@ -12,15 +14,20 @@ const QDateTime ZeroDate(QDate(1899, 12, 30), QTime(0, 0));
 }
 
 QDate parseShortDate(const QString& text) {
-    // Accept one-digit months and days as well ("2009-1-5").
-    const QStringList parts = text.trimmed().split(u'-');
+    // Four digits of year, one or two of month and day ("2009-1-5"), blanks around each part allowed.
+    const QStringList parts = text.split(u'-');
     if (parts.size() != 3)
         return {};
-    bool okY = false, okM = false, okD = false;
-    const int y = parts[0].toInt(&okY), m = parts[1].toInt(&okM), d = parts[2].toInt(&okD);
-    if (!okY || !okM || !okD || parts[0].size() != 4)
-        return {};
-    return QDate(y, m, d);
+    int values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const QString part = parts[i].trimmed();
+        const bool digits =
+            std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!digits || part.size() < (i == 0 ? 4 : 1) || part.size() > (i == 0 ? 4 : 2))
+            return {};
+        values[i] = part.toInt();
+    }
+    return QDate(values[0], values[1], values[2]);
 }
 
 bool toSqlValue(ValueType type, const QString& text, QVariant& value, QString& error) {
@@ -75,7 +82,7 @@ QDateTime toDateTime(const QVariant& stored) {
     for (const QString& format : {SqlDateTimeFormat, u"yyyy-MM-ddTHH:mm:ss"_s, u"yyyy-MM-dd HH:mm:ss.zzz"_s,
                                   u"yyyy-MM-ddTHH:mm:ss.zzz"_s, ShortDateFormat}) {
         const QDateTime parsed = QDateTime::fromString(text, format);
-        if (parsed.isValid())
+        if (parsed.isValid() && parsed.date().year() > 0) // a year before 1 has no short date form
             return parsed;
     }
     return ZeroDate;

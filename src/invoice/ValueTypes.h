@@ -27,7 +27,9 @@ QString toText(ValueType type, const QVariant& stored);
 
 // A stored date-time (QDateTime from PostgreSQL, text from SQLite); a null gives an invalid date-time.
 QDateTime toDateTime(const QVariant& stored);
-// Parses a date cell's text in the short date format (yyyy-MM-dd); invalid for other text.
+// Parses a date cell's text in the short date format: four digits of year, one or two of month and day
+// ("2009-1-5"), blanks around each part. Invalid for any other text (a sign, more digits, more characters)
+// and for a day the calendar does not have. The date cells' editor takes the same texts.
 QDate parseShortDate(const QString& text);
 
 } // namespace ValueTypes

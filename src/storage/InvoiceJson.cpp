@@ -132,7 +132,7 @@ const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceG
     };
     for (auto it = invoice.begin(); it != invoice.end(); ++it)
         if (!QSet<QString>{u"kind"_s, u"header"_s, u"lines"_s, u"totals"_s}.contains(it.key()))
-            return fail(it.key(), u"unknown key"_s);
+            return fail(it.key().isEmpty() ? uR"("")"_s : it.key(), u"unknown key"_s);
     const Kind* kind = kindByCode(invoice.value(u"kind"_s).toString());
     if (!kind)
         return fail(u"kind"_s, u"must be one of FP01, FP02, FP03, FP04, FP05"_s);

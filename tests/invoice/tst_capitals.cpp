@@ -12,6 +12,7 @@ private slots:
     void capitals_data();
     void capitals();
     void refusesTenToTheThirteenth();
+    void largestAmountReadsBack();
     void toolPrintsOneLinePerAmount();
     void toolRefusesABadAmount_data();
     void toolRefusesABadAmount();
@@ -78,6 +79,19 @@ void TestCapitals::refusesTenToTheThirteenth() {
     QVERIFY(AmountInCapitals(limit).isEmpty());
     // 9999999999999.995 rounds up to the limit
     QVERIFY(!capitalsInRange(*Money::parse(u"9999999999999.995"_s)));
+}
+
+// The largest amount taken is a whole number of yuan, so each of its written forms reads back as the same
+// amount; a ten-thousandth more is refused (92233720368547.9999 would print as 92233720368548.00).
+void TestCapitals::largestAmountReadsBack() {
+    const auto largest = Money::parse(u"92233720368547"_s);
+    QVERIFY(largest);
+    for (const Money amount : {*largest, -*largest})
+        for (const QString& text : {amount.toText(), amount.toFixed2(), amount.toSqlText()})
+            QVERIFY2(Money::parse(text) == amount, qPrintable(text));
+    QVERIFY(!Money::parse(u"92233720368547.0001"_s));
+    QVERIFY(!Money::parse(u"-92233720368547.9999"_s));
+    QVERIFY(Money::parse(u"92233720368546.99995"_s) == largest); // rounds up to it
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "invoice/AmountInCapitals.h"
 #include "invoice/EditingRules.h"
 #include "invoice/Layouts.h"
+#include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace EditingRules;
@@ -28,6 +29,8 @@ private slots:
     void typedCharacters();
     void dateNormalisation_data();
     void dateNormalisation();
+    void storedDateReadsBackAsAStorableDate_data();
+    void storedDateReadsBackAsAStorableDate();
     void endOfEditing_data();
     void endOfEditing();
     void totals_data();
@@ -272,6 +275,10 @@ void TestEditing::dateNormalisation_data() {
     QTest::newRow("year 0") << u"0000-01-01"_s << O::Invalid << QString();
     QTest::newRow("letters") << u"abcd-ef-gh"_s << O::Invalid << QString();
     QTest::newRow("slashes") << u"2009/01/05"_s << O::Invalid << QString();
+    QTest::newRow("blank after the year") << u"2009 -1-5"_s << O::Normalised << u"2009-01-05"_s;
+    QTest::newRow("sign before the year") << u"+200-1-5"_s << O::Invalid << QString();
+    QTest::newRow("three-digit month") << u"2009-001-05"_s << O::Invalid << QString();
+    QTest::newRow("NUL after the day") << u"2009-01-05"_s + QChar(0) + u"9"_s << O::Invalid << QString();
 }
 
 void TestEditing::dateNormalisation() {
@@ -281,6 +288,36 @@ void TestEditing::dateNormalisation() {
     QString result = u"junk"_s;
     QCOMPARE(normaliseDate(text, result), outcome);
     QCOMPARE(result, normalised);
+    // A date column takes the same texts when they come from elsewhere (an imported file), as the same date.
+    if (outcome == DateCheck::Outcome::Emptied)
+        return;
+    QVariant stored;
+    QString error;
+    QCOMPARE(ValueTypes::toSqlValue(ValueType::DateTime, text, stored, error),
+             outcome == DateCheck::Outcome::Normalised);
+    if (outcome == DateCheck::Outcome::Normalised)
+        QCOMPARE(stored.toString(), normalised + u" 00:00:00"_s);
+}
+
+// What a date column holds (SQLite keeps text) is shown as a date that Save can store again; text that is no
+// date of the years 1-9999 shows as the zero date.
+void TestEditing::storedDateReadsBackAsAStorableDate_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("date-time") << u"2009-11-26 09:30:15"_s << u"2009-11-26"_s;
+    QTest::newRow("with milliseconds") << u"2009-11-26T09:30:15.123"_s << u"2009-11-26"_s;
+    QTest::newRow("date only") << u"0200-01-05"_s << u"0200-01-05"_s;
+    QTest::newRow("not a date") << u"26/11/2009"_s << u"1899-12-30"_s;
+    QTest::newRow("negative year") << u"-1899-12-30"_s << u"1899-12-30"_s;
+}
+
+void TestEditing::storedDateReadsBackAsAStorableDate() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(ValueTypes::toText(ValueType::DateTime, stored), shown);
+    QVariant value;
+    QString error;
+    QVERIFY(ValueTypes::toSqlValue(ValueType::DateTime, shown, value, error));
 }
 
 void TestEditing::endOfEditing_data() {

@@ -762,6 +762,7 @@ private slots:
             row("short number", with("20091126", "2009112"), u"header.发票号码"_s);
             row("code of 4", with("12345", "1234"), u"header.客户编码"_s);
             row("unknown kind", with("FP02", "FP07"), u"kind"_s);
+            row("empty key", with(R"({"kind")", R"({"":1,"kind")"), uR"("")"_s);
             row("unknown column", with("工程类别", "工程种类"), u"header.工程种类"_s);
             row("line column in header", with("工程类别", "工程项目"), u"header.工程项目"_s);
             row("no site", with(R"(,"施工地点":"上海")", ""), u"header.施工地点"_s);
