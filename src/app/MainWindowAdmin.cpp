@@ -12,7 +12,8 @@ void MainWindow::SpeedButton10Click() {
 }
 
 void MainWindow::SpeedButton3Click() {
-    // A new window each time, on its design page (compaction); it becomes the shared one.
+    // A new window each time, on its design page (compaction); it becomes the shared one and frees the last.
+    delete Backup;
     Backup = new BackupDialog(state(), data(), prompter(), this);
     Backup->exec();
 }

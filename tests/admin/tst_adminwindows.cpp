@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -654,13 +655,14 @@ private slots:
 
         closeModal();
         main.SpeedButton3->click(); // 数据库
-        BackupDialog* first = main.Backup;
+        QPointer<BackupDialog> first = main.Backup;
         QVERIFY(first);
         QCOMPARE(first->parent(), &main);
         first->AdvPageControl1->setCurrentIndex(0);
         closeModal();
-        main.SpeedButton3->click(); // a new one, on its design page
-        QVERIFY(main.Backup != first);
+        main.SpeedButton3->click(); // a new one, on its design page; the earlier one is freed
+        QVERIFY(first.isNull());
+        QVERIFY(main.Backup);
         BackupDialog* shared = main.Backup;
         closeModal();
         main.navigate(start + u"DataRestore"_s);
