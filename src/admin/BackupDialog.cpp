@@ -25,44 +25,49 @@ const QString CompactCaption = u"提示信息"_s;
 const QString RestoreRefused = u"只有管理员才能还原数据库！"_s;
 const QString CompactRefused = u"只有管理员才能压缩数据库！"_s;
 
-// One tab of the file kind: heading, backup/restore choice, file box with its "......" button, OK and exit.
+// One tab of the file kind: notes, backup/restore choice, path box with its "......" button, OK and exit.
+// Its parts are named prefix + what they are ("embeddedNotes", "serverOkButton").
 struct FileTab {
-    QTextEdit* heading;
-    QRadioButton* backup;
-    QRadioButton* restore;
-    QLabel* label;
-    QLineEdit* file;
-    QPushButton* choose;
-    QPushButton* ok;
-    QPushButton* exit;
+    QTextEdit* notes;
+    QRadioButton* backupChoice;
+    QRadioButton* restoreChoice;
+    QLineEdit* pathBox;
+    QPushButton* chooseButton;
+    QPushButton* okButton;
+    QPushButton* exitButton;
 };
 
-FileTab makeFileTab(QWidget* page) {
+template <class W> W* named(W* widget, const QString& prefix, const QString& role) {
+    widget->setObjectName(prefix + role);
+    return widget;
+}
+
+FileTab makeFileTab(QWidget* page, const QString& prefix) {
     FileTab tab{};
-    tab.heading = new QTextEdit(page);
-    tab.heading->setGeometry(8, 8, 305, 64);
-    tab.heading->setReadOnly(true);
-    QPalette grey = tab.heading->palette();
+    tab.notes = named(new QTextEdit(page), prefix, u"Notes"_s);
+    tab.notes->setGeometry(8, 8, 305, 64);
+    tab.notes->setReadOnly(true);
+    QPalette grey = tab.notes->palette();
     grey.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
-    tab.heading->setPalette(grey);
-    tab.heading->setPlainText(u"说明:"_s);
-    tab.backup = new QRadioButton(u"备份"_s, page);
-    tab.backup->setGeometry(16, 80, 60, 20);
-    tab.backup->setChecked(true);
-    tab.restore = new QRadioButton(u"还原"_s, page);
-    tab.restore->setGeometry(96, 80, 60, 20);
-    tab.label = new QLabel(u"选择备："_s, page);
-    tab.label->setGeometry(8, 112, 64, 21);
-    tab.file = new QLineEdit(page);
-    tab.file->setGeometry(72, 112, 212, 21);
-    tab.choose = new QPushButton(u"......"_s, page);
-    tab.choose->setGeometry(284, 112, 29, 21);
-    tab.choose->setAutoDefault(false);
-    tab.ok = new QPushButton(u"确定"_s, page);
-    tab.ok->setGeometry(150, 168, 75, 25);
-    tab.exit = new QPushButton(u"退出"_s, page);
-    tab.exit->setGeometry(238, 168, 75, 25);
-    tab.exit->setAutoDefault(false);
+    tab.notes->setPalette(grey);
+    tab.notes->setPlainText(u"说明:"_s);
+    tab.backupChoice = named(new QRadioButton(u"备份"_s, page), prefix, u"BackupChoice"_s);
+    tab.backupChoice->setGeometry(16, 80, 60, 20);
+    tab.backupChoice->setChecked(true);
+    tab.restoreChoice = named(new QRadioButton(u"还原"_s, page), prefix, u"RestoreChoice"_s);
+    tab.restoreChoice->setGeometry(96, 80, 60, 20);
+    auto* pathLabel = named(new QLabel(u"选择备："_s, page), prefix, u"PathLabel"_s);
+    pathLabel->setGeometry(8, 112, 64, 21);
+    tab.pathBox = named(new QLineEdit(page), prefix, u"PathBox"_s);
+    tab.pathBox->setGeometry(72, 112, 212, 21);
+    tab.chooseButton = named(new QPushButton(u"......"_s, page), prefix, u"ChooseButton"_s);
+    tab.chooseButton->setGeometry(284, 112, 29, 21);
+    tab.chooseButton->setAutoDefault(false);
+    tab.okButton = named(new QPushButton(u"确定"_s, page), prefix, u"OkButton"_s);
+    tab.okButton->setGeometry(150, 168, 75, 25);
+    tab.exitButton = named(new QPushButton(u"退出"_s, page), prefix, u"ExitButton"_s);
+    tab.exitButton->setGeometry(238, 168, 75, 25);
+    tab.exitButton->setAutoDefault(false);
     return tab;
 }
 } // namespace
@@ -74,66 +79,64 @@ BackupDialog::BackupDialog(AppState& state, Database& data, Prompter& prompter, 
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(329, 242);
 
-    AdvPageControl1 = new QTabWidget(this);
-    AdvPageControl1->setGeometry(0, 0, 329, 242);
+    pages = new QTabWidget(this);
+    pages->setObjectName(u"pages"_s);
+    pages->setGeometry(0, 0, 329, 242);
 
-    AdvTabSheet1 = new QWidget;
-    const FileTab access = makeFileTab(AdvTabSheet1);
-    RichEdit2 = access.heading;
-    RadioButton3 = access.backup;
-    RadioButton4 = access.restore;
-    Label3 = access.label;
-    Edit2 = access.file;
-    Edit2->setReadOnly(true);
-    QPalette grey = Edit2->palette();
+    embeddedFilePage = new QWidget;
+    embeddedFilePage->setObjectName(u"embeddedFilePage"_s);
+    const FileTab embedded = makeFileTab(embeddedFilePage, u"embedded"_s);
+    embeddedNotes = embedded.notes;
+    embeddedBackupChoice = embedded.backupChoice;
+    embeddedRestoreChoice = embedded.restoreChoice;
+    embeddedPathBox = embedded.pathBox;
+    embeddedPathBox->setReadOnly(true);
+    QPalette grey = embeddedPathBox->palette();
     grey.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
-    Edit2->setPalette(grey);
-    Button2 = access.choose;
-    BitBtn6 = access.ok;
-    BitBtn5 = access.exit;
-    AdvPageControl1->addTab(AdvTabSheet1, u"Access数据库"_s);
+    embeddedPathBox->setPalette(grey);
+    embeddedOkButton = embedded.okButton;
+    pages->addTab(embeddedFilePage, u"Access数据库"_s);
 
-    AdvTabSheet2 = new QWidget;
-    const FileTab server = makeFileTab(AdvTabSheet2);
-    RichEdit1 = server.heading;
-    RadioButton1 = server.backup;
-    RadioButton2 = server.restore;
-    Label1 = server.label;
-    Edit1 = server.file;
-    Button1 = server.choose;
-    BitBtn1 = server.ok;
-    BitBtn2 = server.exit;
-    AdvPageControl1->addTab(AdvTabSheet2, u"SQL数据库"_s);
+    serverDatabasePage = new QWidget;
+    serverDatabasePage->setObjectName(u"serverDatabasePage"_s);
+    const FileTab server = makeFileTab(serverDatabasePage, u"server"_s);
+    serverOkButton = server.okButton;
+    pages->addTab(serverDatabasePage, u"SQL数据库"_s);
 
-    AdvTabSheet3 = new QWidget;
-    Label2 = new QLabel(u"正在进行数据压缩......"_s, AdvTabSheet3);
-    Label2->setGeometry(72, 48, 200, 21);
-    embeddedNote = new QLabel(AdvTabSheet3);
-    embeddedNote->setGeometry(8, 80, 305, 56);
-    embeddedNote->setWordWrap(true);
-    BitBtn3 = new QPushButton(u"压    缩"_s, AdvTabSheet3);
-    BitBtn3->setGeometry(64, 150, 85, 25);
-    BitBtn4 = new QPushButton(u"退    出"_s, AdvTabSheet3);
-    BitBtn4->setGeometry(176, 150, 85, 25);
-    BitBtn4->setAutoDefault(false);
-    AdvPageControl1->addTab(AdvTabSheet3, u"数据库压缩(Access)"_s);
-    AdvPageControl1->setCurrentWidget(AdvTabSheet3);
+    compactionPage = new QWidget;
+    compactionPage->setObjectName(u"compactionPage"_s);
+    auto* compactionLabel = new QLabel(u"正在进行数据压缩......"_s, compactionPage);
+    compactionLabel->setObjectName(u"compactionLabel"_s);
+    compactionLabel->setGeometry(72, 48, 200, 21);
+    serverConnectionNote = new QLabel(compactionPage);
+    serverConnectionNote->setObjectName(u"serverConnectionNote"_s);
+    serverConnectionNote->setGeometry(8, 80, 305, 56);
+    serverConnectionNote->setWordWrap(true);
+    compactButton = new QPushButton(u"压    缩"_s, compactionPage);
+    compactButton->setObjectName(u"compactButton"_s);
+    compactButton->setGeometry(64, 150, 85, 25);
+    auto* compactionExitButton = new QPushButton(u"退    出"_s, compactionPage);
+    compactionExitButton->setObjectName(u"compactionExitButton"_s);
+    compactionExitButton->setGeometry(176, 150, 85, 25);
+    compactionExitButton->setAutoDefault(false);
+    pages->addTab(compactionPage, u"数据库压缩(Access)"_s);
+    showPage(Page::Compaction);
 
-    connect(Button2, &QPushButton::clicked, this, &BackupDialog::Button2Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &BackupDialog::BitBtn6Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
+    connect(embedded.chooseButton, &QPushButton::clicked, this, &BackupDialog::selectFile);
+    connect(embeddedOkButton, &QPushButton::clicked, this, &BackupDialog::runBackupOrRestore);
+    connect(embedded.exitButton, &QPushButton::clicked, this, &QDialog::reject);
     // The SQL tab only closes the window.
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn3, &QPushButton::clicked, this, &BackupDialog::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &BackupDialog::BitBtn4Click);
+    connect(serverOkButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(server.exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(compactButton, &QPushButton::clicked, this, &BackupDialog::compactDatabase);
+    connect(compactionExitButton, &QPushButton::clicked, this, &QDialog::reject);
     // Each tab's OK button is the default one while its tab is in front.
     auto defaults = [this] {
-        BitBtn6->setDefault(AdvPageControl1->currentWidget() == AdvTabSheet1);
-        BitBtn1->setDefault(AdvPageControl1->currentWidget() == AdvTabSheet2);
-        BitBtn3->setDefault(AdvPageControl1->currentWidget() == AdvTabSheet3);
+        embeddedOkButton->setDefault(pages->currentWidget() == embeddedFilePage);
+        serverOkButton->setDefault(pages->currentWidget() == serverDatabasePage);
+        compactButton->setDefault(pages->currentWidget() == compactionPage);
     };
-    connect(AdvPageControl1, &QTabWidget::currentChanged, this, defaults);
+    connect(pages, &QTabWidget::currentChanged, this, defaults);
     defaults();
 
     chooseFile = [this](bool save, const QString& current) {
@@ -146,6 +149,20 @@ BackupDialog::BackupDialog(AppState& state, Database& data, Prompter& prompter, 
 
 BackupDialog::~BackupDialog() = default;
 
+void BackupDialog::showPage(Page page) {
+    switch (page) {
+    case Page::EmbeddedFile:
+        pages->setCurrentWidget(embeddedFilePage);
+        return;
+    case Page::ServerDatabase:
+        pages->setCurrentWidget(serverDatabasePage);
+        return;
+    case Page::Compaction:
+        pages->setCurrentWidget(compactionPage);
+        return;
+    }
+}
+
 void BackupDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     const bool server = !data_.isSQLite();
@@ -153,24 +170,24 @@ void BackupDialog::showEvent(QShowEvent* event) {
         server
             ? u"当前连接的是 PostgreSQL 数据库：备份只作用于程序目录下的内置数据库文件 data/BKdata.mdb；还原和压缩只作用于程序连接的数据库，此时不可用。"_s
             : QString();
-    embeddedNote->setText(note);
-    embeddedNote->setVisible(server);
-    RichEdit2->setPlainText(server ? u"说明:\n"_s + note : u"说明:"_s);
+    serverConnectionNote->setText(note);
+    serverConnectionNote->setVisible(server);
+    embeddedNotes->setPlainText(server ? u"说明:\n"_s + note : u"说明:"_s);
 }
 
-void BackupDialog::Button2Click() {
-    if (RadioButton3->isChecked()) {
-        const QString chosen = chooseFile(true, saveDialogFile);
+void BackupDialog::selectFile() {
+    if (embeddedBackupChoice->isChecked()) {
+        const QString chosen = chooseFile(true, backupFile_);
         if (!chosen.isEmpty())
-            saveDialogFile = chosen;
-        if (!saveDialogFile.isEmpty())
-            Edit2->setText(QDir::toNativeSeparators(saveDialogFile));
-    } else if (RadioButton4->isChecked()) {
-        const QString chosen = chooseFile(false, openDialogFile);
+            backupFile_ = chosen;
+        if (!backupFile_.isEmpty())
+            embeddedPathBox->setText(QDir::toNativeSeparators(backupFile_));
+    } else if (embeddedRestoreChoice->isChecked()) {
+        const QString chosen = chooseFile(false, restoreFile_);
         if (!chosen.isEmpty())
-            openDialogFile = chosen;
-        if (!openDialogFile.isEmpty())
-            Edit2->setText(QDir::toNativeSeparators(openDialogFile));
+            restoreFile_ = chosen;
+        if (!restoreFile_.isEmpty())
+            embeddedPathBox->setText(QDir::toNativeSeparators(restoreFile_));
     }
 }
 
@@ -179,14 +196,14 @@ bool BackupDialog::askOverwrite() {
            PromptAnswer::Yes;
 }
 
-void BackupDialog::BitBtn6Click() {
+void BackupDialog::runBackupOrRestore() {
     DatabaseMaintenance maintenance(data_, state_.connectionString, state_.appDir);
     QString error;
-    if (Edit2->text().isEmpty()) {
+    if (embeddedPathBox->text().isEmpty()) {
         prompter_.warn(u"请选择路径！    "_s);
-    } else if (RadioButton3->isChecked() && !saveDialogFile.isEmpty()) {
+    } else if (embeddedBackupChoice->isChecked() && !backupFile_.isEmpty()) {
         // ".MDB" is always appended: the name x.mdb gives x.mdb.MDB.
-        const QString target = saveDialogFile + u".MDB"_s;
+        const QString target = backupFile_ + u".MDB"_s;
         if (!QFileInfo::exists(target) || askOverwrite()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             const bool ok = maintenance.backup(target, error);
@@ -196,7 +213,7 @@ void BackupDialog::BitBtn6Click() {
             else
                 prompter_.fail(u"备份失败！\n%1"_s.arg(error));
         }
-    } else if (RadioButton4->isChecked() && !openDialogFile.isEmpty()) {
+    } else if (embeddedRestoreChoice->isChecked() && !restoreFile_.isEmpty()) {
         // Restoring replaces every operator with those of the file, administrators included.
         if (!state_.isAdministrator) {
             prompter_.warn(RestoreRefused);
@@ -204,7 +221,7 @@ void BackupDialog::BitBtn6Click() {
             prompter_.fail(u"恢复失败！\n%1"_s.arg(error));
         } else if (!QFileInfo::exists(maintenance.databaseFile()) || askOverwrite()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            const bool ok = maintenance.restore(openDialogFile, error);
+            const bool ok = maintenance.restore(restoreFile_, error);
             QApplication::restoreOverrideCursor();
             if (ok)
                 prompter_.warn(u"恢复成功！   "_s);
@@ -215,7 +232,7 @@ void BackupDialog::BitBtn6Click() {
     accept();
 }
 
-void BackupDialog::BitBtn3Click() {
+void BackupDialog::compactDatabase() {
     DatabaseMaintenance maintenance(data_, state_.connectionString, state_.appDir);
     QString refusal;
     if (!state_.isAdministrator) {
@@ -252,10 +269,6 @@ void BackupDialog::BitBtn3Click() {
     if (!reopened)
         prompter_.fail(u"连接数据库错误：%1"_s.arg(reopenError));
     accept();
-}
-
-void BackupDialog::BitBtn4Click() {
-    reject();
 }
 
 bool BackupDialog::runInBackground(const QString& label, const std::function<bool()>& work) {

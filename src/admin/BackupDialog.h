@@ -22,49 +22,23 @@ class QTextEdit;
 class BackupDialog : public QDialog {
     Q_OBJECT
 public:
+    // The tabs, left to right; a new window shows Compaction.
+    enum class Page { EmbeddedFile, ServerDatabase, Compaction };
+
     BackupDialog(AppState& state, Database& data, Prompter& prompter, QWidget* parent = nullptr);
     ~BackupDialog() override;
 
-    QTabWidget* AdvPageControl1 = nullptr;
-    QWidget* AdvTabSheet1 = nullptr; // "Access数据库"
-    QTextEdit* RichEdit2 = nullptr;
-    QRadioButton* RadioButton3 = nullptr; // 备份
-    QRadioButton* RadioButton4 = nullptr; // 还原
-    QLabel* Label3 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* BitBtn6 = nullptr; // 确定
-    QPushButton* BitBtn5 = nullptr; // 退出
+    // Brings the tab of page to the front.
+    void showPage(Page page);
 
-    QWidget* AdvTabSheet2 = nullptr; // "SQL数据库"
-    QTextEdit* RichEdit1 = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-
-    QWidget* AdvTabSheet3 = nullptr; // "数据库压缩(Access)"
-    QLabel* Label2 = nullptr;
-    QPushButton* BitBtn3 = nullptr; // 压缩
-    QPushButton* BitBtn4 = nullptr; // 退出
-    // Shown when the connection is a server: these operations concern the embedded file only.
-    QLabel* embeddedNote = nullptr;
-
-    // The file dialogs' last confirmed names (SaveDialog1: the backup, OpenDialog1: the file to restore).
-    QString saveDialogFile;
-    QString openDialogFile;
-    // Runs the file dialog (save: SaveDialog1, else OpenDialog1) starting at current; returns the confirmed
-    // name, or an empty text when the dialog was cancelled. Tests replace it.
+    // Runs the file dialog (save: the backup's, else the one of the file to restore) starting at current;
+    // returns the confirmed name, or an empty text when the dialog was cancelled. Tests replace it.
     std::function<QString(bool save, const QString& current)> chooseFile;
 
 public slots:
-    void Button2Click(); // choose the file
-    void BitBtn6Click(); // backup or restore
-    void BitBtn3Click(); // compact
-    void BitBtn4Click(); // close
+    void selectFile();         // "......": the file to back up to or to restore from
+    void runBackupOrRestore(); // 确定
+    void compactDatabase();    // 压    缩
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,4 +51,21 @@ private:
     AppState& state_;
     Database& data_;
     Prompter& prompter_;
+    // The file dialogs' last confirmed names: the operations act on these, not on the text of the path box.
+    QString backupFile_;
+    QString restoreFile_;
+
+    QTabWidget* pages = nullptr;
+    QWidget* embeddedFilePage = nullptr;   // "Access数据库"
+    QWidget* serverDatabasePage = nullptr; // "SQL数据库"
+    QWidget* compactionPage = nullptr;     // "数据库压缩(Access)"
+    QTextEdit* embeddedNotes = nullptr;    // "说明:"
+    QRadioButton* embeddedBackupChoice = nullptr;
+    QRadioButton* embeddedRestoreChoice = nullptr;
+    QLineEdit* embeddedPathBox = nullptr;
+    QPushButton* embeddedOkButton = nullptr;
+    QPushButton* serverOkButton = nullptr;
+    QPushButton* compactButton = nullptr;
+    // Shown when the connection is a server: these operations concern the embedded file only.
+    QLabel* serverConnectionNote = nullptr;
 };

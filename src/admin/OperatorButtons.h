@@ -15,8 +15,7 @@ public:
     static inline const QString SaveCaption = QStringLiteral(u"保  存");
     static inline const QString DeleteCaption = QStringLiteral(u"删  除");
 
-    // Captions and enabled states of cxButton3 (New), cxButton5 (Save), cxButton1 (Modify), cxButton2
-    // (Delete).
+    // Captions and enabled states of the New, Save, Modify and Delete buttons.
     QString newCaption = NewCaption;
     QString modifyCaption = ModifyCaption;
     bool newEnabled = true;

@@ -36,25 +36,26 @@ OperatorsDialog::OperatorsDialog(AppState& state, Database& data, Prompter& prom
     setFixedSize(483, 379);
     setFont(songFont(13));
 
-    EditPan = new QFrame(this);
-    EditPan->setObjectName(u"EditPan"_s);
-    EditPan->setGeometry(0, 0, 393, 113);
-    EditPan->setFrameShape(QFrame::StyledPanel);
-    EditPan->setAutoFillBackground(true);
-    QPalette green = EditPan->palette();
+    editPanel = new QFrame(this);
+    editPanel->setObjectName(u"editPanel"_s);
+    editPanel->setGeometry(0, 0, 393, 113);
+    editPanel->setFrameShape(QFrame::StyledPanel);
+    editPanel->setAutoFillBackground(true);
+    QPalette green = editPanel->palette();
     green.setColor(QPalette::Window, QColor(0xF0, 0xFF, 0xF0));
-    EditPan->setPalette(green);
-    EditPan->setFont(songFont(12));
+    editPanel->setPalette(green);
+    editPanel->setFont(songFont(12));
 
-    Label1 = new QLabel(u"注册税务人员账号"_s, EditPan);
-    Label1->setGeometry(8, 8, 200, 20);
-    Label1->setFont(songFont(16));
-    QPalette red = Label1->palette();
+    titleLabel = new QLabel(u"注册税务人员账号"_s, editPanel);
+    titleLabel->setObjectName(u"titleLabel"_s);
+    titleLabel->setGeometry(8, 8, 200, 20);
+    titleLabel->setFont(songFont(16));
+    QPalette red = titleLabel->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    Label1->setPalette(red);
+    titleLabel->setPalette(red);
 
     auto label = [&](const QString& text, int x, int y) {
-        auto* l = new QLabel(text, EditPan);
+        auto* l = new QLabel(text, editPanel);
         l->setGeometry(x, y, 56, 21);
     };
     label(u"用户名称"_s, 40, 40);
@@ -64,61 +65,73 @@ OperatorsDialog::OperatorsDialog(AppState& state, Database& data, Prompter& prom
     label(u"身份证号"_s, 208, 64);
     label(u"备    注"_s, 208, 88);
 
-    cxDBTextEdit1 = new QLineEdit(EditPan);
-    cxDBTextEdit1->setGeometry(96, 40, 105, 21);
-    cxDBTextEdit2 = new QLineEdit(EditPan);
-    cxDBTextEdit2->setGeometry(96, 64, 105, 21);
-    cxDBTextEdit2->setEchoMode(QLineEdit::Password);
-    cxDBTextEdit2->setStyleSheet(u"lineedit-password-character: 42"_s); // '*'
-    cxDBComboBox1 = new QComboBox(EditPan);
-    cxDBComboBox1->setGeometry(96, 88, 105, 21);
-    cxDBComboBox1->setEditable(true);
-    cxDBComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    cxDBDateEdit1 = new QDateEdit(EditPan);
-    cxDBDateEdit1->setGeometry(264, 40, 113, 21);
-    cxDBDateEdit1->setDisplayFormat(ValueTypes::ShortDateFormat);
-    cxDBDateEdit1->setCalendarPopup(true);
-    cxDBDateEdit1->setMinimumDate(NoDate);
-    cxDBDateEdit1->setSpecialValueText(u" "_s);
-    cxDBTextEdit3 = new QLineEdit(EditPan);
-    cxDBTextEdit3->setGeometry(264, 64, 113, 21);
-    cxDBTextEdit4 = new QLineEdit(EditPan);
-    cxDBTextEdit4->setGeometry(264, 88, 113, 21);
+    nameBox = new QLineEdit(editPanel);
+    nameBox->setObjectName(u"nameBox"_s);
+    nameBox->setGeometry(96, 40, 105, 21);
+    passwordBox = new QLineEdit(editPanel);
+    passwordBox->setObjectName(u"passwordBox"_s);
+    passwordBox->setGeometry(96, 64, 105, 21);
+    passwordBox->setEchoMode(QLineEdit::Password);
+    passwordBox->setStyleSheet(u"lineedit-password-character: 42"_s); // '*'
+    sexBox = new QComboBox(editPanel);
+    sexBox->setObjectName(u"sexBox"_s);
+    sexBox->setGeometry(96, 88, 105, 21);
+    sexBox->setEditable(true);
+    sexBox->setInsertPolicy(QComboBox::NoInsert);
+    dateBox = new QDateEdit(editPanel);
+    dateBox->setObjectName(u"dateBox"_s);
+    dateBox->setGeometry(264, 40, 113, 21);
+    dateBox->setDisplayFormat(ValueTypes::ShortDateFormat);
+    dateBox->setCalendarPopup(true);
+    dateBox->setMinimumDate(NoDate);
+    dateBox->setSpecialValueText(u" "_s);
+    idCardBox = new QLineEdit(editPanel);
+    idCardBox->setObjectName(u"idCardBox"_s);
+    idCardBox->setGeometry(264, 64, 113, 21);
+    remarkBox = new QLineEdit(editPanel);
+    remarkBox->setObjectName(u"remarkBox"_s);
+    remarkBox->setGeometry(264, 88, 113, 21);
 
-    Pan = new QFrame(this);
-    Pan->setObjectName(u"Pan"_s);
-    Pan->setGeometry(393, 0, 91, 113);
-    Pan->setFrameShape(QFrame::StyledPanel);
-    Pan->setFont(songFont(12));
-    auto button = [&](const QString& caption, int y, void (OperatorsDialog::*handler)()) {
-        auto* b = new QPushButton(caption, Pan);
+    buttonPanel = new QFrame(this);
+    buttonPanel->setObjectName(u"buttonPanel"_s);
+    buttonPanel->setGeometry(393, 0, 91, 113);
+    buttonPanel->setFrameShape(QFrame::StyledPanel);
+    buttonPanel->setFont(songFont(12));
+    auto button = [&](const QString& name, const QString& caption, int y,
+                      void (OperatorsDialog::*handler)()) {
+        auto* b = new QPushButton(caption, buttonPanel);
+        b->setObjectName(name);
         b->setGeometry(4, y, 83, 23);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
-    cxButton3 = button(OperatorButtons::NewCaption, 5, &OperatorsDialog::cxButton3Click);
-    cxButton5 = button(OperatorButtons::SaveCaption, 29, &OperatorsDialog::cxButton5Click);
-    cxButton1 = button(OperatorButtons::ModifyCaption, 53, &OperatorsDialog::cxButton1Click);
-    cxButton2 = button(OperatorButtons::DeleteCaption, 78, &OperatorsDialog::cxButton2Click);
+    newButton = button(u"newButton"_s, OperatorButtons::NewCaption, 5, &OperatorsDialog::addOrCancel);
+    saveButton = button(u"saveButton"_s, OperatorButtons::SaveCaption, 29, &OperatorsDialog::saveOperator);
+    modifyButton =
+        button(u"modifyButton"_s, OperatorButtons::ModifyCaption, 53, &OperatorsDialog::modifyOrCancel);
+    deleteButton =
+        button(u"deleteButton"_s, OperatorButtons::DeleteCaption, 78, &OperatorsDialog::deleteOperator);
 
     model_ = new OperatorTableModel(this);
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setGeometry(0, 120, 481, 257);
-    DBGrid1->setModel(model_);
-    DBGrid1->horizontalHeader()->setFont(songFont(12));
+    operatorGrid = new QTableView(this);
+    operatorGrid->setObjectName(u"operatorGrid"_s);
+    operatorGrid->setGeometry(0, 120, 481, 257);
+    operatorGrid->setModel(model_);
+    operatorGrid->horizontalHeader()->setFont(songFont(12));
     // 70 pixels as designed, or what a whole date needs in the font at hand (the cell's margins included).
-    DBGrid1->setColumnWidth(OperatorTableModel::Date,
-                            std::max(70, DBGrid1->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 10));
-    DBGrid1->setColumnWidth(OperatorTableModel::Remark, 100);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                             QAbstractItemView::AnyKeyPressed);
-    DBGrid1->installEventFilter(this);
+    operatorGrid->setColumnWidth(
+        OperatorTableModel::Date,
+        std::max(70, operatorGrid->fontMetrics().horizontalAdvance(u"0000-00-00"_s) + 10));
+    operatorGrid->setColumnWidth(OperatorTableModel::Remark, 100);
+    operatorGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    operatorGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    operatorGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed);
+    operatorGrid->installEventFilter(this);
 
     // While a row is pending the grid stays on it; otherwise the edits follow the grid.
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(operatorGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 const int pending = model_->pendingRow();
                 if (pending >= 0 && current.row() != pending) {
@@ -132,18 +145,18 @@ OperatorsDialog::OperatorsDialog(AppState& state, Database& data, Prompter& prom
             showCurrentRow(true);
     });
 
-    connect(cxDBTextEdit1, &QLineEdit::textEdited, this,
+    connect(nameBox, &QLineEdit::textEdited, this,
             [this](const QString& text) { editField(OperatorTableModel::Name, text); });
-    connect(cxDBTextEdit3, &QLineEdit::textEdited, this,
+    connect(idCardBox, &QLineEdit::textEdited, this,
             [this](const QString& text) { editField(OperatorTableModel::IdCard, text); });
-    connect(cxDBTextEdit4, &QLineEdit::textEdited, this,
+    connect(remarkBox, &QLineEdit::textEdited, this,
             [this](const QString& text) { editField(OperatorTableModel::Remark, text); });
-    connect(cxDBComboBox1, &QComboBox::currentTextChanged, this,
+    connect(sexBox, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { editField(OperatorTableModel::Sex, text); });
-    connect(cxDBDateEdit1, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+    connect(dateBox, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         editField(OperatorTableModel::Date, date == NoDate ? QDate() : date);
     });
-    connect(cxDBTextEdit2, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(passwordBox, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (model_->pendingRow() >= 0)
             model_->setPendingPassword(text);
     });
@@ -154,18 +167,18 @@ OperatorsDialog::~OperatorsDialog() = default;
 
 void OperatorsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    startBrowsing();
 }
 
-void OperatorsDialog::FormShow() {
-    RefreshOperators();
+void OperatorsDialog::startBrowsing() {
+    reloadOperators();
     buttons_.show(state_.isAdministrator);
     applyButtons();
     selectRow(model_->rowCount() > 0 ? 0 : -1);
     showCurrentRow();
 }
 
-void OperatorsDialog::RefreshOperators() {
+void OperatorsDialog::reloadOperators() {
     try {
         model_->reload(data_, {state_.isAdministrator, state_.operatorName});
     } catch (const DbError& e) {
@@ -174,26 +187,26 @@ void OperatorsDialog::RefreshOperators() {
 }
 
 int OperatorsDialog::currentRow() const {
-    const QModelIndex current = DBGrid1->currentIndex();
+    const QModelIndex current = operatorGrid->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
 void OperatorsDialog::selectRow(int row) {
     if (row < 0) {
-        DBGrid1->setCurrentIndex({});
+        operatorGrid->setCurrentIndex({});
         return;
     }
-    const int column = std::max(0, DBGrid1->currentIndex().column());
-    DBGrid1->setCurrentIndex(model_->index(row, column));
+    const int column = std::max(0, operatorGrid->currentIndex().column());
+    operatorGrid->setCurrentIndex(model_->index(row, column));
 }
 
 void OperatorsDialog::applyButtons() {
-    cxButton3->setText(buttons_.newCaption);
-    cxButton1->setText(buttons_.modifyCaption);
-    cxButton3->setEnabled(buttons_.newEnabled);
-    cxButton5->setEnabled(buttons_.saveEnabled);
-    cxButton1->setEnabled(buttons_.modifyEnabled);
-    cxButton2->setEnabled(buttons_.deleteEnabled);
+    newButton->setText(buttons_.newCaption);
+    modifyButton->setText(buttons_.modifyCaption);
+    newButton->setEnabled(buttons_.newEnabled);
+    saveButton->setEnabled(buttons_.saveEnabled);
+    modifyButton->setEnabled(buttons_.modifyEnabled);
+    deleteButton->setEnabled(buttons_.deleteEnabled);
 }
 
 void OperatorsDialog::showCurrentRow(bool keepPassword) {
@@ -202,19 +215,19 @@ void OperatorsDialog::showCurrentRow(bool keepPassword) {
     filling_ = true;
     const Operators::OperatorRow empty;
     const Operators::OperatorRow& r = row >= 0 ? model_->row(row) : empty;
-    cxDBTextEdit1->setText(r.name);
-    cxDBComboBox1->setEditText(r.sex);
-    cxDBDateEdit1->setDate(r.date.isValid() ? r.date : NoDate);
-    cxDBTextEdit3->setText(r.idCard);
-    cxDBTextEdit4->setText(r.remark);
+    nameBox->setText(r.name);
+    sexBox->setEditText(r.sex);
+    dateBox->setDate(r.date.isValid() ? r.date : NoDate);
+    idCardBox->setText(r.idCard);
+    remarkBox->setText(r.remark);
     if (!keepPassword)
-        cxDBTextEdit2->clear();
+        passwordBox->clear();
     // On a change, an empty password edit keeps the stored password.
-    cxDBTextEdit2->setPlaceholderText(editable && !model_->isAdding() ? u"不改则留空"_s : QString());
-    for (QLineEdit* edit : {cxDBTextEdit1, cxDBTextEdit2, cxDBTextEdit3, cxDBTextEdit4})
+    passwordBox->setPlaceholderText(editable && !model_->isAdding() ? u"不改则留空"_s : QString());
+    for (QLineEdit* edit : {nameBox, passwordBox, idCardBox, remarkBox})
         edit->setReadOnly(!editable);
-    cxDBComboBox1->setEnabled(editable);
-    cxDBDateEdit1->setEnabled(editable);
+    sexBox->setEnabled(editable);
+    dateBox->setEnabled(editable);
     filling_ = false;
 }
 
@@ -229,7 +242,7 @@ void OperatorsDialog::editField(int column, const QVariant& value) {
     }
 }
 
-void OperatorsDialog::cxButton3Click() {
+void OperatorsDialog::addOrCancel() {
     if (!buttons_.newEnabled)
         return;
     if (buttons_.newCaption == OperatorButtons::NewCaption) {
@@ -245,14 +258,14 @@ void OperatorsDialog::cxButton3Click() {
     applyButtons();
     // The sex list is filled afresh each time, so it never holds a choice twice.
     filling_ = true;
-    cxDBComboBox1->clearEditText();
-    cxDBComboBox1->clear();
-    cxDBComboBox1->addItems({u"男"_s, u"女"_s});
+    sexBox->clearEditText();
+    sexBox->clear();
+    sexBox->addItems({u"男"_s, u"女"_s});
     filling_ = false;
     showCurrentRow();
 }
 
-void OperatorsDialog::cxButton5Click() {
+void OperatorsDialog::saveOperator() {
     if (!buttons_.saveEnabled || model_->pendingRow() < 0)
         return;
     try {
@@ -272,7 +285,7 @@ void OperatorsDialog::cxButton5Click() {
     showCurrentRow();
 }
 
-void OperatorsDialog::cxButton1Click() {
+void OperatorsDialog::modifyOrCancel() {
     if (!buttons_.modifyEnabled)
         return;
     if (buttons_.modifyCaption == OperatorButtons::ModifyCaption) {
@@ -288,7 +301,7 @@ void OperatorsDialog::cxButton1Click() {
     showCurrentRow();
 }
 
-void OperatorsDialog::cxButton2Click() {
+void OperatorsDialog::deleteOperator() {
     if (!buttons_.deleteEnabled)
         return;
     deleteCurrentRow();
@@ -312,7 +325,7 @@ void OperatorsDialog::deleteCurrentRow() {
 }
 
 bool OperatorsDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+    if (watched == operatorGrid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Ctrl+Delete deletes the current row after a question, like the Delete button without one.
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {

@@ -29,35 +29,21 @@ public:
     OperatorTableModel* model() const { return model_; }
     const OperatorButtons& buttons() const { return buttons_; }
 
-    QFrame* EditPan = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* cxDBTextEdit1 = nullptr; // 用户名
-    QLineEdit* cxDBTextEdit2 = nullptr; // 密码 (a new password only)
-    QComboBox* cxDBComboBox1 = nullptr; // 性别
-    QDateEdit* cxDBDateEdit1 = nullptr; // 日期
-    QLineEdit* cxDBTextEdit3 = nullptr; // 身份证号
-    QLineEdit* cxDBTextEdit4 = nullptr; // 备注
-    QFrame* Pan = nullptr;
-    QPushButton* cxButton3 = nullptr; // New / Cancel
-    QPushButton* cxButton5 = nullptr; // Save
-    QPushButton* cxButton1 = nullptr; // Modify / Cancel
-    QPushButton* cxButton2 = nullptr; // Delete
-    QTableView* DBGrid1 = nullptr;
-
 public slots:
-    void FormShow();
-    // Reads the rows the logged-in operator may see again; drops anything pending.
-    void RefreshOperators();
-    void cxButton3Click(); // New / Cancel
-    void cxButton5Click(); // Save
-    void cxButton1Click(); // Modify / Cancel
-    void cxButton2Click(); // Delete
+    void addOrCancel();    // 新  增 / 取  消
+    void saveOperator();   // 保  存
+    void modifyOrCancel(); // 修  改 / 取  消
+    void deleteOperator(); // 删  除
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shown: the rows read again, the buttons for the logged-in operator, the first row current.
+    void startBrowsing();
+    // Reads the rows the logged-in operator may see again; drops anything pending.
+    void reloadOperators();
     int currentRow() const;
     void selectRow(int row);
     void applyButtons();
@@ -72,4 +58,21 @@ private:
     OperatorTableModel* model_ = nullptr;
     OperatorButtons buttons_;
     bool filling_ = false;
+
+    // The edits of the current row.
+    QFrame* editPanel = nullptr;
+    QLabel* titleLabel = nullptr;
+    QLineEdit* nameBox = nullptr;
+    QLineEdit* passwordBox = nullptr; // a new password only
+    QComboBox* sexBox = nullptr;
+    QDateEdit* dateBox = nullptr;
+    QLineEdit* idCardBox = nullptr;
+    QLineEdit* remarkBox = nullptr;
+    // The buttons.
+    QFrame* buttonPanel = nullptr;
+    QPushButton* newButton = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* modifyButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QTableView* operatorGrid = nullptr;
 };

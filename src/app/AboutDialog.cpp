@@ -11,18 +11,19 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(328, 251);
-    Label1 = new QLabel(this);
-    Label1->setGeometry(24, 96, 280, 140);
-    Label1->setWordWrap(true);
-    Label1->setAttribute(Qt::WA_TranslucentBackground);
+    makerLines = new QLabel(this);
+    makerLines->setObjectName(u"makerLines"_s);
+    makerLines->setGeometry(24, 96, 280, 140);
+    makerLines->setWordWrap(true);
+    makerLines->setAttribute(Qt::WA_TranslucentBackground);
     QFont song(u"宋体"_s);
     song.setPixelSize(13);
-    Label1->setFont(song);
-    Label1->setStyleSheet(u"QLabel { color: red; background: transparent; }"_s);
-    Label1->setText(u"地税发票打印系统\n"
-                    "供地方税务局开具租赁、建筑、转让不动产、服务行业、无形资产发票。\n\n"
-                    "启明科技制作\n"
-                    "技术支持：请与本地税务局信息中心联系。"_s);
+    makerLines->setFont(song);
+    makerLines->setStyleSheet(u"QLabel { color: red; background: transparent; }"_s);
+    makerLines->setText(u"地税发票打印系统\n"
+                        "供地方税务局开具租赁、建筑、转让不动产、服务行业、无形资产发票。\n\n"
+                        "启明科技制作\n"
+                        "技术支持：请与本地税务局信息中心联系。"_s);
 }
 
 void AboutDialog::paintEvent(QPaintEvent*) {

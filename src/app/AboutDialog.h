@@ -9,8 +9,10 @@ class AboutDialog : public QDialog {
     Q_OBJECT
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
-    QLabel* Label1 = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* makerLines = nullptr;
 };

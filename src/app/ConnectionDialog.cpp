@@ -23,6 +23,7 @@ ConnectionDialog::ConnectionDialog(const QString& initial, const QString& appDir
     setWindowTitle(u"数据库连接"_s);
     auto* form = new QFormLayout;
     providerBox = new QComboBox;
+    providerBox->setObjectName(u"providerBox"_s);
     providerBox->addItem(u"SQLite（本机数据库文件）"_s, u"SQLite"_s);
     providerBox->addItem(u"PostgreSQL（数据库服务器）"_s, u"PostgreSQL"_s);
     form->addRow(u"数据库类型："_s, providerBox);
@@ -30,35 +31,43 @@ ConnectionDialog::ConnectionDialog(const QString& initial, const QString& appDir
     auto* fileRow = new QWidget;
     auto* fileLayout = new QHBoxLayout(fileRow);
     fileLayout->setContentsMargins(0, 0, 0, 0);
-    fileEdit = new QLineEdit;
-    fileEdit->setPlaceholderText(u"data/BKdata.mdb"_s);
+    fileBox = new QLineEdit;
+    fileBox->setObjectName(u"fileBox"_s);
+    fileBox->setPlaceholderText(u"data/BKdata.mdb"_s);
     browseButton = new QToolButton;
+    browseButton->setObjectName(u"browseButton"_s);
     browseButton->setText(u"..."_s);
-    fileLayout->addWidget(fileEdit);
+    fileLayout->addWidget(fileBox);
     fileLayout->addWidget(browseButton);
     form->addRow(u"数据库文件："_s, fileRow);
 
-    hostEdit = new QLineEdit;
-    hostEdit->setPlaceholderText(u"127.0.0.1"_s);
-    form->addRow(u"服务器："_s, hostEdit);
+    hostBox = new QLineEdit;
+    hostBox->setObjectName(u"hostBox"_s);
+    hostBox->setPlaceholderText(u"127.0.0.1"_s);
+    form->addRow(u"服务器："_s, hostBox);
     portBox = new QSpinBox;
+    portBox->setObjectName(u"portBox"_s);
     portBox->setRange(0, 65535);
     portBox->setSpecialValueText(u"默认 (5432)"_s);
     form->addRow(u"端口："_s, portBox);
-    databaseEdit = new QLineEdit;
-    form->addRow(u"数据库："_s, databaseEdit);
-    userEdit = new QLineEdit;
-    form->addRow(u"用户名："_s, userEdit);
-    passwordEdit = new QLineEdit;
-    passwordEdit->setEchoMode(QLineEdit::Password);
-    form->addRow(u"密码："_s, passwordEdit);
+    databaseBox = new QLineEdit;
+    databaseBox->setObjectName(u"databaseBox"_s);
+    form->addRow(u"数据库："_s, databaseBox);
+    userBox = new QLineEdit;
+    userBox->setObjectName(u"userBox"_s);
+    form->addRow(u"用户名："_s, userBox);
+    passwordBox = new QLineEdit;
+    passwordBox->setObjectName(u"passwordBox"_s);
+    passwordBox->setEchoMode(QLineEdit::Password);
+    form->addRow(u"密码："_s, passwordBox);
     sqliteRows_ = {fileRow};
-    serverRows_ = {hostEdit, portBox, databaseEdit, userEdit, passwordEdit};
+    serverRows_ = {hostBox, portBox, databaseBox, userBox, passwordBox};
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
     buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
     testButton = buttons->addButton(u"测试连接"_s, QDialogButtonBox::ActionRole);
+    testButton->setObjectName(u"testButton"_s);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
@@ -70,17 +79,17 @@ ConnectionDialog::ConnectionDialog(const QString& initial, const QString& appDir
         ConnectionSpec::parse(initial, link, error); // an unreadable string leaves the defaults
     providerBox->setCurrentIndex(link.provider == ConnectionSpec::Provider::SQLite ? 0 : 1);
     if (link.provider == ConnectionSpec::Provider::SQLite) {
-        fileEdit->setText(link.dataSource);
+        fileBox->setText(link.dataSource);
     } else {
-        hostEdit->setText(link.dataSource);
+        hostBox->setText(link.dataSource);
         portBox->setValue(link.port);
-        databaseEdit->setText(link.database);
-        userEdit->setText(link.user);
-        passwordEdit->setText(link.password);
+        databaseBox->setText(link.database);
+        userBox->setText(link.user);
+        passwordBox->setText(link.password);
     }
-    providerChanged();
+    showProviderRows();
 
-    connect(providerBox, &QComboBox::currentIndexChanged, this, &ConnectionDialog::providerChanged);
+    connect(providerBox, &QComboBox::currentIndexChanged, this, &ConnectionDialog::showProviderRows);
     connect(browseButton, &QToolButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(
             this, u"选择数据库文件"_s, appDir_, u"数据库文件 (*.mdb *.db *.sqlite);;所有文件 (*)"_s);
@@ -88,7 +97,7 @@ ConnectionDialog::ConnectionDialog(const QString& initial, const QString& appDir
             return;
         // A file inside the program's directory is kept relative, so the folder can move as a whole.
         const QString relative = QDir(appDir_).relativeFilePath(file);
-        fileEdit->setText(appDir_.isEmpty() || relative.startsWith(u".."_s) ? file : relative);
+        fileBox->setText(appDir_.isEmpty() || relative.startsWith(u".."_s) ? file : relative);
     });
     connect(testButton, &QPushButton::clicked, this, &ConnectionDialog::testConnection);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
@@ -103,7 +112,7 @@ ConnectionDialog::ConnectionDialog(const QString& initial, const QString& appDir
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void ConnectionDialog::providerChanged() {
+void ConnectionDialog::showProviderRows() {
     const bool sqlite = providerBox->currentIndex() == 0;
     auto* form = qobject_cast<QFormLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout());
     for (QWidget* w : sqliteRows_)
@@ -117,14 +126,14 @@ QString ConnectionDialog::connectionString() const {
     ConnectionSpec link;
     if (providerBox->currentIndex() == 0) {
         link.provider = ConnectionSpec::Provider::SQLite;
-        link.dataSource = fileEdit->text().trimmed();
+        link.dataSource = fileBox->text().trimmed();
     } else {
         link.provider = ConnectionSpec::Provider::PostgreSQL;
-        link.dataSource = hostEdit->text().trimmed();
+        link.dataSource = hostBox->text().trimmed();
         link.port = portBox->value();
-        link.database = databaseEdit->text().trimmed();
-        link.user = userEdit->text().trimmed();
-        link.password = passwordEdit->text();
+        link.database = databaseBox->text().trimmed();
+        link.user = userBox->text().trimmed();
+        link.password = passwordBox->text();
     }
     return link.toString();
 }

@@ -25,18 +25,18 @@ public:
     // Tries to open the connection now described; reports the outcome in a box. True when it opened.
     bool testConnection();
 
-    QComboBox* providerBox = nullptr; // "SQLite", "PostgreSQL"
-    QLineEdit* fileEdit = nullptr;
-    QToolButton* browseButton = nullptr;
-    QLineEdit* hostEdit = nullptr;
-    QSpinBox* portBox = nullptr; // 0: the server's default
-    QLineEdit* databaseEdit = nullptr;
-    QLineEdit* userEdit = nullptr;
-    QLineEdit* passwordEdit = nullptr;
-    QPushButton* testButton = nullptr;
-
 private:
-    void providerChanged();
+    void showProviderRows();
+
+    QComboBox* providerBox = nullptr; // "SQLite", "PostgreSQL"
+    QLineEdit* fileBox = nullptr;
+    QToolButton* browseButton = nullptr;
+    QLineEdit* hostBox = nullptr;
+    QSpinBox* portBox = nullptr; // 0: the server's default
+    QLineEdit* databaseBox = nullptr;
+    QLineEdit* userBox = nullptr;
+    QLineEdit* passwordBox = nullptr;
+    QPushButton* testButton = nullptr;
 
     QString appDir_;
     Prompter& prompter_;

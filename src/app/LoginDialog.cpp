@@ -46,82 +46,94 @@ LoginDialog::LoginDialog(AppState& state, Database& data, Prompter& prompter, QW
     setFont(song);
     setFixedSize(299, ShortHeight);
 
-    Image1 = new QLabel(u"地税发票打印系统"_s, this);
-    Image1->setGeometry(1, 0, 297, 81);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setStyleSheet(u"QLabel { color: white; font-size: 22px; font-weight: bold; background: "
+    banner = new QLabel(u"地税发票打印系统"_s, this);
+    banner->setObjectName(u"banner"_s);
+    banner->setGeometry(1, 0, 297, 81);
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setStyleSheet(u"QLabel { color: white; font-size: 22px; font-weight: bold; background: "
                           "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #1B5E20, stop:1 #66BB6A); }"_s);
 
-    GroupBox1 = new QGroupBox(u"操作员"_s, this);
-    GroupBox1->setGeometry(6, 84, 287, 96);
-    Label1 = new QLabel(u"操作员:"_s, GroupBox1);
-    Label1->move(12, 24);
-    ComboBox1 = new QComboBox(GroupBox1);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setGeometry(64, 19, 124, 22);
-    ComboBox1->setEditText(u"admin"_s);
-    Label2 = new QLabel(u"密  码:"_s, GroupBox1);
-    Label2->move(12, 50);
-    Edit1 = new QLineEdit(GroupBox1);
-    Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setGeometry(64, 46, 124, 21);
-    Edit1->setText(ConfigFile::readSettings(state_.appDir).loginPassword);
-    cxButton4 = button(u"登 陆"_s, GroupBox1, {200, 17, 75, 25});
-    cxButton5 = button(u"退 出"_s, GroupBox1, {200, 45, 75, 25});
-    CheckBox1 = new QCheckBox(u"配置数据库,不正确本程序将无法运行"_s, GroupBox1);
-    CheckBox1->move(12, 72);
+    operatorGroup = new QGroupBox(u"操作员"_s, this);
+    operatorGroup->setObjectName(u"operatorGroup"_s);
+    operatorGroup->setGeometry(6, 84, 287, 96);
+    operatorLabel = new QLabel(u"操作员:"_s, operatorGroup);
+    operatorLabel->setObjectName(u"operatorLabel"_s);
+    operatorLabel->move(12, 24);
+    operatorBox = new QComboBox(operatorGroup);
+    operatorBox->setObjectName(u"operatorBox"_s);
+    operatorBox->setEditable(true);
+    operatorBox->setInsertPolicy(QComboBox::NoInsert);
+    operatorBox->setGeometry(64, 19, 124, 22);
+    operatorBox->setEditText(u"admin"_s);
+    passwordLabel = new QLabel(u"密  码:"_s, operatorGroup);
+    passwordLabel->setObjectName(u"passwordLabel"_s);
+    passwordLabel->move(12, 50);
+    passwordBox = new QLineEdit(operatorGroup);
+    passwordBox->setObjectName(u"passwordBox"_s);
+    passwordBox->setEchoMode(QLineEdit::Password);
+    passwordBox->setGeometry(64, 46, 124, 21);
+    passwordBox->setText(ConfigFile::readSettings(state_.appDir).loginPassword);
+    logInButton = button(u"登 陆"_s, operatorGroup, {200, 17, 75, 25});
+    logInButton->setObjectName(u"logInButton"_s);
+    exitButton = button(u"退 出"_s, operatorGroup, {200, 45, 75, 25});
+    exitButton->setObjectName(u"exitButton"_s);
+    setupBox = new QCheckBox(u"配置数据库,不正确本程序将无法运行"_s, operatorGroup);
+    setupBox->setObjectName(u"setupBox"_s);
+    setupBox->move(12, 72);
 
-    DataPathEdt = new QLineEdit(this);
-    DataPathEdt->setGeometry(6, 190, 180, 23);
-    DataPathEdt->setStyleSheet(EditColour);
-    BitBtn1 = button(u"配置"_s, this, {190, 189, 48, 25});
-    cxButton1 = button(u"保 存"_s, this, {242, 189, 52, 25});
+    connectionBox = new QLineEdit(this);
+    connectionBox->setObjectName(u"connectionBox"_s);
+    connectionBox->setGeometry(6, 190, 180, 23);
+    connectionBox->setStyleSheet(EditColour);
+    configureButton = button(u"配置"_s, this, {190, 189, 48, 25});
+    configureButton->setObjectName(u"configureButton"_s);
+    saveConnectionButton = button(u"保 存"_s, this, {242, 189, 52, 25});
+    saveConnectionButton->setObjectName(u"saveConnectionButton"_s);
 
     // Keyboard order: the group first, then the set-up row.
-    setTabOrder(ComboBox1, Edit1);
-    setTabOrder(Edit1, cxButton4);
-    setTabOrder(cxButton4, cxButton5);
-    setTabOrder(cxButton5, CheckBox1);
-    setTabOrder(CheckBox1, DataPathEdt);
-    setTabOrder(DataPathEdt, BitBtn1);
-    setTabOrder(BitBtn1, cxButton1);
+    setTabOrder(operatorBox, passwordBox);
+    setTabOrder(passwordBox, logInButton);
+    setTabOrder(logInButton, exitButton);
+    setTabOrder(exitButton, setupBox);
+    setTabOrder(setupBox, connectionBox);
+    setTabOrder(connectionBox, configureButton);
+    setTabOrder(configureButton, saveConnectionButton);
 
-    ComboBox1->installEventFilter(this);
-    if (ComboBox1->lineEdit())
-        ComboBox1->lineEdit()->installEventFilter(this);
-    Edit1->installEventFilter(this);
-    DataPathEdt->installEventFilter(this);
+    operatorBox->installEventFilter(this);
+    if (operatorBox->lineEdit())
+        operatorBox->lineEdit()->installEventFilter(this);
+    passwordBox->installEventFilter(this);
+    connectionBox->installEventFilter(this);
 
-    connect(cxButton4, &QPushButton::clicked, this, &LoginDialog::cxButton4Click);
-    connect(cxButton5, &QPushButton::clicked, this, &LoginDialog::cxButton5Click);
-    connect(CheckBox1, &QCheckBox::toggled, this, &LoginDialog::CheckBox1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &LoginDialog::BitBtn1Click);
-    connect(cxButton1, &QPushButton::clicked, this, &LoginDialog::cxButton1Click);
-    CheckBox1Click();
+    connect(logInButton, &QPushButton::clicked, this, &LoginDialog::logIn);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(setupBox, &QCheckBox::toggled, this, &LoginDialog::toggleSetupRow);
+    connect(configureButton, &QPushButton::clicked, this, &LoginDialog::editConnection);
+    connect(saveConnectionButton, &QPushButton::clicked, this, &LoginDialog::saveConnectionAndRestart);
+    toggleSetupRow();
 
     restartProgram = [this] {
         if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
             prompter_.fail(u"无法重新启动程序，请手动启动。"_s, QCoreApplication::applicationFilePath());
     };
-    ComboBox1->setFocus();
+    operatorBox->setFocus();
 }
 
 LoginDialog::~LoginDialog() = default;
 
-bool LoginDialog::ReadConfig(AppState& state, QString& error) {
+bool LoginDialog::readConfig(AppState& state, QString& error) {
     state.appDir = QCoreApplication::applicationDirPath() + u'/';
     return ConfigFile::readConnectionString(state.appDir, state.connectionString, error);
 }
 
-bool LoginDialog::ExecuteLogin(AppState& state, Database& data, Prompter& prompter,
-                               const std::function<void(LoginDialog&)>& whenShown) {
+bool LoginDialog::run(AppState& state, Database& data, Prompter& prompter,
+                      const std::function<void(LoginDialog&)>& whenShown) {
     LoginDialog login(state, data, prompter);
     login.whenShown_ = whenShown;
     return login.exec() == QDialog::Accepted;
 }
 
-bool LoginDialog::WriteConfig(QString& error) {
+bool LoginDialog::writeConfig(QString& error) {
     return ConfigFile::writeConnectionString(state_.appDir, connectionText(), error);
 }
 
@@ -132,17 +144,17 @@ void LoginDialog::showEvent(QShowEvent* event) {
     shown_ = true;
     // After the window is on screen, so that the boxes of the connection step stand over it.
     QTimer::singleShot(0, this, [this] {
-        FormShow();
+        connectToDatabase();
         if (whenShown_)
             whenShown_(*this);
     });
 }
 
-void LoginDialog::FormShow() {
+void LoginDialog::connectToDatabase() {
     state_.isAdministrator = false;
     if (state_.connectionString.isEmpty()) {
         prompter_.warn(u"请选择配置数据库！  "_s);
-        CheckBox1->setChecked(true);
+        setupBox->setChecked(true);
         return;
     }
     showConnection(state_.connectionString);
@@ -150,45 +162,45 @@ void LoginDialog::FormShow() {
         QString error;
         if (!data_.open(state_.connectionString, state_.appDir, &error))
             throw DbError(error);
-        FillOperatorList();
+        fillOperatorList();
     } catch (const DbError& e) {
         prompter_.warn(u"连接数据库错误！  "_s, e.message());
     }
 }
 
-void LoginDialog::FillOperatorList() {
-    ComboBox1->clear();
-    ComboBox1->clearEditText();
-    ComboBox1->addItems(Login::operatorNames(data_));
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->clearEditText();
+void LoginDialog::fillOperatorList() {
+    operatorBox->clear();
+    operatorBox->clearEditText();
+    operatorBox->addItems(Login::operatorNames(data_));
+    operatorBox->setCurrentIndex(-1);
+    operatorBox->clearEditText();
 }
 
-void LoginDialog::cxButton4Click() {
+void LoginDialog::logIn() {
     try {
-        const Login::Result result = Login::check(data_, ComboBox1->currentText(), Edit1->text());
+        const Login::Result result = Login::check(data_, operatorBox->currentText(), passwordBox->text());
         switch (result.outcome) {
         case Login::Outcome::BlankPassword:
             prompter_.warn(u"密码不能为空！  "_s);
-            Edit1->setFocus();
+            passwordBox->setFocus();
             return;
         case Login::Outcome::Refused:
             // After too many wrong passwords the operator learns how long the next attempt waits.
             prompter_.warn(u"密码错误！  "_s,
                            result.waitSeconds > 0 ? Login::Text::waitNotice(result.waitSeconds) : QString());
-            Edit1->clear();
-            Edit1->setFocus();
+            passwordBox->clear();
+            passwordBox->setFocus();
             return;
         case Login::Outcome::Throttled:
             prompter_.warn(Login::Text::waitNotice(result.waitSeconds));
-            Edit1->clear();
-            Edit1->setFocus();
+            passwordBox->clear();
+            passwordBox->setFocus();
             return;
         case Login::Outcome::Accepted:
             if (!result.rehashError.isEmpty())
                 prompter_.warn(u"密码仍以明文保存，未能改为加密保存，请通知管理员。  "_s, result.rehashError);
             state_.isAdministrator = result.isAdministrator;
-            state_.operatorName = ComboBox1->currentText();
+            state_.operatorName = operatorBox->currentText();
             accept();
             return;
         }
@@ -200,31 +212,27 @@ void LoginDialog::cxButton4Click() {
     }
 }
 
-void LoginDialog::cxButton5Click() {
-    reject();
-}
-
-void LoginDialog::CheckBox1Click() {
-    const bool open = CheckBox1->isChecked();
-    DataPathEdt->setVisible(open);
-    BitBtn1->setVisible(open);
-    cxButton1->setVisible(open);
+void LoginDialog::toggleSetupRow() {
+    const bool open = setupBox->isChecked();
+    connectionBox->setVisible(open);
+    configureButton->setVisible(open);
+    saveConnectionButton->setVisible(open);
     setFixedSize(299, open ? TallHeight : ShortHeight);
 }
 
-void LoginDialog::BitBtn1Click() {
+void LoginDialog::editConnection() {
     ConnectionDialog dialog(connectionText(), state_.appDir, prompter_, this);
     if (dialog.exec() == QDialog::Accepted)
         showConnection(dialog.connectionString());
 }
 
-void LoginDialog::cxButton1Click() {
-    if (DataPathEdt->text().isEmpty()) {
-        BitBtn1Click();
+void LoginDialog::saveConnectionAndRestart() {
+    if (connectionBox->text().isEmpty()) {
+        editConnection();
         return;
     }
     QString error;
-    if (!WriteConfig(error)) {
+    if (!writeConfig(error)) {
         prompter_.fail(u"配置失败！   "_s, error);
         return;
     }
@@ -243,14 +251,14 @@ void LoginDialog::showConnection(const QString& connection) {
     if (ConnectionSpec::parse(connection, link, error) && !link.password.isEmpty()) {
         hiddenPassword_ = link.password;
         link.password = PasswordMask;
-        DataPathEdt->setText(link.toString());
+        connectionBox->setText(link.toString());
         return;
     }
-    DataPathEdt->setText(connection);
+    connectionBox->setText(connection);
 }
 
 QString LoginDialog::connectionText() const {
-    const QString text = DataPathEdt->text();
+    const QString text = connectionBox->text();
     ConnectionSpec link;
     QString error;
     if (hiddenPassword_.isEmpty() || !ConnectionSpec::parse(text, link, error) ||
@@ -264,18 +272,18 @@ bool LoginDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && (watched == ComboBox1 || watched == ComboBox1->lineEdit())) {
-            Edit1->setFocus();
+        if (enter && (watched == operatorBox || watched == operatorBox->lineEdit())) {
+            passwordBox->setFocus();
             return true;
         }
-        if (enter && watched == Edit1) {
-            cxButton4->click();
+        if (enter && watched == passwordBox) {
+            logInButton->click();
             return true;
         }
-    } else if (watched == DataPathEdt && event->type() == QEvent::FocusIn) {
-        DataPathEdt->setStyleSheet(EditColour);
-    } else if (watched == DataPathEdt && event->type() == QEvent::FocusOut) {
-        DataPathEdt->setStyleSheet(IdleColour);
+    } else if (watched == connectionBox && event->type() == QEvent::FocusIn) {
+        connectionBox->setStyleSheet(EditColour);
+    } else if (watched == connectionBox && event->type() == QEvent::FocusOut) {
+        connectionBox->setStyleSheet(IdleColour);
     }
     return QDialog::eventFilter(watched, event);
 }

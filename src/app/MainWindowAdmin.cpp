@@ -1,6 +1,4 @@
 // The main window's administration commands: operator management and the backup window.
-#include <QTabWidget>
-
 #include "admin/BackupDialog.h"
 #include "admin/OperatorsDialog.h"
 #include "app/MainWindow.h"
@@ -12,7 +10,8 @@ void MainWindow::SpeedButton10Click() {
 }
 
 void MainWindow::SpeedButton3Click() {
-    // A new window each time, on its design page (compaction); it becomes the shared one.
+    // A new window each time, on its design page (compaction); it becomes the shared one and frees the last.
+    delete Backup;
     Backup = new BackupDialog(state(), data(), prompter(), this);
     Backup->exec();
 }
@@ -20,8 +19,9 @@ void MainWindow::SpeedButton3Click() {
 void MainWindow::ShowBackupPage(int page) {
     if (!Backup)
         Backup = new BackupDialog(state(), data(), prompter(), this);
-    QWidget* const pages[] = {Backup->AdvTabSheet1, Backup->AdvTabSheet2, Backup->AdvTabSheet3};
+    using Page = BackupDialog::Page;
+    const Page pages[] = {Page::EmbeddedFile, Page::ServerDatabase, Page::Compaction};
     if (page >= 0 && page < 3)
-        Backup->AdvPageControl1->setCurrentWidget(pages[page]);
+        Backup->showPage(pages[page]);
     Backup->exec();
 }

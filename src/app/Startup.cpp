@@ -60,12 +60,12 @@ int run(int& argc, char** argv, const std::function<void(LoginDialog&)>& loginSh
     MainWindow main(state, data, prompter);
 
     QString error;
-    if (!LoginDialog::ReadConfig(state, error)) {
+    if (!LoginDialog::readConfig(state, error)) {
         // A value the program cannot read ends the start-up with the reason, before the login.
         prompter.fail(u"配置文件无法读取，程序不能启动。  "_s, error);
         return 1;
     }
-    if (!LoginDialog::ExecuteLogin(state, data, prompter, loginShown))
+    if (!LoginDialog::run(state, data, prompter, loginShown))
         return 0;
     main.show();
     return QApplication::exec();

@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,7 +29,7 @@ namespace {
 
 constexpr int ClientWidth = 688;
 constexpr int ToolBarHeight = 25;
-constexpr int ScrollBoxHeight = 390;
+constexpr int PageAreaHeight = 390;
 constexpr int StatusBarHeight = 19;
 
 // A small glyph for the buttons the style has no picture for: a sign drawn in a rounded square.
@@ -62,126 +61,141 @@ PrintPreviewDialog::PrintPreviewDialog(Prompter& prompter, QWidget* parent)
     page_ = blankPageImage();
 
     QStyle* st = style();
-    auto action = [&](QMenu* menu, const QString& caption, const QKeySequence& shortcut = {}) {
+    auto action = [&](QMenu* menu, const char* name, const QString& caption,
+                      const QKeySequence& shortcut = {}) {
         QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
         if (!shortcut.isEmpty())
             a->setShortcut(shortcut);
         return a;
     };
+    auto menu = [&](QMenuBar* bar, const char* name, const QString& title) {
+        QMenu* m = bar->addMenu(title);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
 
-    // Main menu.
-    MainMenu1 = new QMenuBar(this);
-    File1 = MainMenu1->addMenu(u"文件"_s);
-    Open1 = action(File1, u"打开"_s, QKeySequence(Qt::CTRL | Qt::Key_O));
-    Open1->setEnabled(false);
-    SaveAs1 = action(File1, u"保存为"_s, QKeySequence(Qt::CTRL | Qt::Key_S));
-    Print1 = action(File1, u"打印"_s, QKeySequence(Qt::CTRL | Qt::Key_P)); // no action
-    File1->addSeparator();
-    Exit1 = action(File1, u"退出"_s);
-    Page1 = MainMenu1->addMenu(u"页面"_s);
-    First1 = action(Page1, u"第一页"_s, QKeySequence(Qt::CTRL | Qt::Key_Home));
-    Previous1 = action(Page1, u"上一页"_s, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-    Next1 = action(Page1, u"下一页"_s, QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-    Last1 = action(Page1, u"最后一页"_s, QKeySequence(Qt::CTRL | Qt::Key_End));
-    Page1->addSeparator();
-    GotoPage1 = action(Page1, u"转到页面"_s, QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = MainMenu1->addMenu(u"缩放"_s);
-    In1 = action(Zoom1, u"缩小"_s);
-    Out1 = action(Zoom1, u"放大"_s);
-    Zoom1->addSeparator();
-    Page2 = action(Zoom1, u"适应到页面"_s, QKeySequence(Qt::CTRL | Qt::Key_F));
-    PageWidth1 = action(Zoom1, u"适应到宽度"_s, QKeySequence(Qt::CTRL | Qt::Key_W));
+    // Main menu. Only Save as and Exit act; the page has one page at one zoom.
+    auto* mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(u"mainMenu"_s);
+    QMenu* fileMenu = menu(mainMenu, "fileMenu", u"文件"_s);
+    action(fileMenu, "openAction", u"打开"_s, QKeySequence(Qt::CTRL | Qt::Key_O))->setEnabled(false);
+    QAction* saveAsAction = action(fileMenu, "saveAsAction", u"保存为"_s, QKeySequence(Qt::CTRL | Qt::Key_S));
+    action(fileMenu, "printAction", u"打印"_s, QKeySequence(Qt::CTRL | Qt::Key_P)); // no action
+    fileMenu->addSeparator();
+    QAction* exitAction = action(fileMenu, "exitAction", u"退出"_s);
+    QMenu* pageNavigationMenu = menu(mainMenu, "pageNavigationMenu", u"页面"_s);
+    action(pageNavigationMenu, "firstPageAction", u"第一页"_s, QKeySequence(Qt::CTRL | Qt::Key_Home));
+    action(pageNavigationMenu, "previousPageAction", u"上一页"_s, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    action(pageNavigationMenu, "nextPageAction", u"下一页"_s, QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    action(pageNavigationMenu, "lastPageAction", u"最后一页"_s, QKeySequence(Qt::CTRL | Qt::Key_End));
+    pageNavigationMenu->addSeparator();
+    action(pageNavigationMenu, "goToPageAction", u"转到页面"_s, QKeySequence(Qt::CTRL | Qt::Key_G));
+    QMenu* zoomMenu = menu(mainMenu, "zoomMenu", u"缩放"_s);
+    action(zoomMenu, "zoomOutAction", u"缩小"_s);
+    action(zoomMenu, "zoomInAction", u"放大"_s);
+    zoomMenu->addSeparator();
+    action(zoomMenu, "fitPageAction", u"适应到页面"_s, QKeySequence(Qt::CTRL | Qt::Key_F));
+    action(zoomMenu, "fitWidthAction", u"适应到宽度"_s, QKeySequence(Qt::CTRL | Qt::Key_W));
 
     // Tool bar.
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setFixedHeight(ToolBarHeight);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setMovable(false);
-    auto button = [&](const QString& caption, const QIcon& icon, bool enabled, const QString& hint = {}) {
-        auto* b = new QToolButton(ToolBar1);
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(u"toolBar"_s);
+    toolBar->setFixedHeight(ToolBarHeight);
+    toolBar->setIconSize(QSize(16, 16));
+    toolBar->setMovable(false);
+    auto button = [&](const char* name, const QString& caption, const QIcon& icon, bool enabled,
+                      const QString& hint = {}) {
+        auto* b = new QToolButton(toolBar);
+        b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
         b->setToolTip(hint.isEmpty() ? caption : hint);
         b->setIcon(icon);
         b->setAutoRaise(true);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setEnabled(enabled);
-        ToolBar1->addWidget(b);
+        toolBar->addWidget(b);
         return b;
     };
-    auto panel = [&](const QString& caption) {
-        auto* l = new QLabel(caption, ToolBar1);
+    auto panel = [&](const char* name, const QString& caption) {
+        auto* l = new QLabel(caption, toolBar);
+        l->setObjectName(QString::fromLatin1(name));
         l->setContentsMargins(4, 0, 4, 0);
-        ToolBar1->addWidget(l);
+        toolBar->addWidget(l);
         return l;
     };
-    ToolButton1 = button(u"打开"_s, st->standardIcon(QStyle::SP_DialogOpenButton), false);
-    ToolButton2 = button(u"保存为..."_s, st->standardIcon(QStyle::SP_DialogSaveButton), true);
-    ToolButton3 = button(u"打印"_s, glyph(u"印"_s), true, u"打印报表"_s);
-    ToolBar1->addSeparator(); // ToolButton4
-    ToolButton5 = button(u"第一页"_s, st->standardIcon(QStyle::SP_MediaSkipBackward), false);
-    ToolButton6 = button(u"上一页"_s, st->standardIcon(QStyle::SP_MediaSeekBackward), false);
-    ToolButton7 = button(u"下一页"_s, st->standardIcon(QStyle::SP_MediaSeekForward), false);
-    ToolButton8 = button(u"最后一页"_s, st->standardIcon(QStyle::SP_MediaSkipForward), false);
-    Panel1 = panel(u"页面"_s);
-    PageEdit = new QLineEdit(ToolBar1);
-    PageEdit->setFixedWidth(49);
-    ToolBar1->addWidget(PageEdit);
-    PageLabel = panel(u"of 3000"_s);
-    PageLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ToolBar1->addSeparator(); // ToolButton10
-    ToolButton11 = button(u"缩小"_s, glyph(u"−"_s), false);
-    ToolButton12 = button(u"放大"_s, glyph(u"+"_s), false);
-    ToolButton13 = button(u"适应到宽度"_s, glyph(u"↔"_s), false);
-    ToolButton14 = button(u"适应到页面"_s, glyph(u"□"_s), false);
-    Panel3 = panel(u"缩放"_s);
-    ZoomEdit = new QLineEdit(u"100.0"_s, ToolBar1);
-    ZoomEdit->setFixedWidth(49);
-    ZoomEdit->setEnabled(false);
-    ToolBar1->addWidget(ZoomEdit);
-    Panel2 = panel(u"%"_s);
-    ToolBar1->addSeparator(); // ToolButton9
-    ToolButton15 = button(u"退出"_s, st->standardIcon(QStyle::SP_DialogCloseButton), true);
+    auto box = [&](const char* name, const QString& text, bool enabled) {
+        auto* e = new QLineEdit(text, toolBar);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setFixedWidth(49);
+        e->setEnabled(enabled);
+        toolBar->addWidget(e);
+        return e;
+    };
+    button("openButton", u"打开"_s, st->standardIcon(QStyle::SP_DialogOpenButton), false);
+    saveButton = button("saveButton", u"保存为..."_s, st->standardIcon(QStyle::SP_DialogSaveButton), true);
+    QToolButton* printButton = button("printButton", u"打印"_s, glyph(u"印"_s), true, u"打印报表"_s);
+    toolBar->addSeparator();
+    button("firstPageButton", u"第一页"_s, st->standardIcon(QStyle::SP_MediaSkipBackward), false);
+    button("previousPageButton", u"上一页"_s, st->standardIcon(QStyle::SP_MediaSeekBackward), false);
+    button("nextPageButton", u"下一页"_s, st->standardIcon(QStyle::SP_MediaSeekForward), false);
+    button("lastPageButton", u"最后一页"_s, st->standardIcon(QStyle::SP_MediaSkipForward), false);
+    panel("pageCaption", u"页面"_s);
+    box("pageBox", QString(), true); // nothing reads it
+    panel("pageCountLabel", u"of 3000"_s)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    toolBar->addSeparator();
+    button("zoomOutButton", u"缩小"_s, glyph(u"−"_s), false);
+    button("zoomInButton", u"放大"_s, glyph(u"+"_s), false);
+    button("fitWidthButton", u"适应到宽度"_s, glyph(u"↔"_s), false);
+    button("fitPageButton", u"适应到页面"_s, glyph(u"□"_s), false);
+    panel("zoomCaption", u"缩放"_s);
+    box("zoomBox", u"100.0"_s, false);
+    panel("percentLabel", u"%"_s);
+    toolBar->addSeparator();
+    QToolButton* exitButton =
+        button("exitButton", u"退出"_s, st->standardIcon(QStyle::SP_DialogCloseButton), true);
 
     // The page, at one screen pixel per page pixel inside a 2-pixel border.
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setFixedSize(ClientWidth, ScrollBoxHeight);
-    ScrollBox1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    ScrollBox1->setLineWidth(2);
-    ScrollBox1->setBackgroundRole(QPalette::Dark);
-    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1 = new QLabel;
-    Image1->setFixedSize(PageCanvas::Width, PageCanvas::Height);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ScrollBox1->setWidget(Image1);
-    PopupMenu1 = new QMenu(this);
-    In2 = PopupMenu1->addAction(u"缩小"_s);
-    Out2 = PopupMenu1->addAction(u"放大"_s);
-    ScrollBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    pageArea = new QScrollArea(this);
+    pageArea->setObjectName(u"pageArea"_s);
+    pageArea->setFixedSize(ClientWidth, PageAreaHeight);
+    pageArea->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pageArea->setLineWidth(2);
+    pageArea->setBackgroundRole(QPalette::Dark);
+    pageArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pageView = new QLabel;
+    pageView->setObjectName(u"pageView"_s);
+    pageView->setFixedSize(PageCanvas::Width, PageCanvas::Height);
+    pageView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pageArea->setWidget(pageView);
+    pageMenu = new QMenu(this);
+    pageMenu->setObjectName(u"pageMenu"_s);
+    pageMenu->addAction(u"缩小"_s)->setObjectName(u"pageMenuZoomOut"_s); // no action
+    pageMenu->addAction(u"放大"_s)->setObjectName(u"pageMenuZoomIn"_s);  // no action
+    pageArea->setContextMenuPolicy(Qt::CustomContextMenu);
     // A scroll area gives the place of a context-menu request in its viewport's coordinates.
-    connect(ScrollBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(ScrollBox1->viewport()->mapToGlobal(at)); });
+    connect(pageArea, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pageMenu->popup(pageArea->viewport()->mapToGlobal(at)); });
 
-    sbarMain = new QStatusBar(this);
-    sbarMain->setFixedHeight(StatusBarHeight);
-    sbarMain->setSizeGripEnabled(false);
-
-    PreviewTimer = new QTimer(this);
-    PreviewTimer->setInterval(100);
+    auto* statusBar = new QStatusBar(this); // nothing is written to it
+    statusBar->setObjectName(u"statusBar"_s);
+    statusBar->setFixedHeight(StatusBarHeight);
+    statusBar->setSizeGripEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(ScrollBox1);
-    layout->addWidget(sbarMain);
+    layout->setMenuBar(mainMenu);
+    layout->addWidget(toolBar);
+    layout->addWidget(pageArea);
+    layout->addWidget(statusBar);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(ToolButton2, &QToolButton::clicked, this, &PrintPreviewDialog::SavePageAs);
-    connect(ToolButton3, &QToolButton::clicked, this, &PrintPreviewDialog::PrintPage);
-    connect(ToolButton15, &QToolButton::clicked, this, &PrintPreviewDialog::ToolButton15Click);
-    connect(SaveAs1, &QAction::triggered, this, &PrintPreviewDialog::SaveAs1Click);
-    connect(Exit1, &QAction::triggered, this, &PrintPreviewDialog::Exit1Click);
+    connect(saveButton, &QToolButton::clicked, this, &PrintPreviewDialog::savePageAs);
+    connect(printButton, &QToolButton::clicked, this, &PrintPreviewDialog::printPage);
+    connect(exitButton, &QToolButton::clicked, this, &QWidget::close);
+    connect(saveAsAction, &QAction::triggered, saveButton, &QToolButton::click);
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
 
     chooseSaveFile = [this]() -> QString {
         QFileDialog* dialog = makeSaveDialog();
@@ -208,7 +222,7 @@ void PrintPreviewDialog::setPage(const QImage& page) {
 }
 
 void PrintPreviewDialog::pageChanged() {
-    Image1->setPixmap(QPixmap::fromImage(page_));
+    pageView->setPixmap(QPixmap::fromImage(page_));
 }
 
 QFileDialog* PrintPreviewDialog::makeSaveDialog() {
@@ -222,7 +236,7 @@ QFileDialog* PrintPreviewDialog::makeSaveDialog() {
     return dialog;
 }
 
-void PrintPreviewDialog::SavePageAs() {
+void PrintPreviewDialog::savePageAs() {
     const QString file = chooseSaveFile();
     if (file.isEmpty())
         return;
@@ -231,11 +245,7 @@ void PrintPreviewDialog::SavePageAs() {
         prompter_.fail(error);
 }
 
-void PrintPreviewDialog::SaveAs1Click() {
-    ToolButton2->click();
-}
-
-void PrintPreviewDialog::PrintPage() {
+void PrintPreviewDialog::printPage() {
     if (!hasPrinter()) {
         prompter_.show(u"请首先安装打印机"_s, AppText::ApplicationTitle, PromptKind::Plain);
         return;
@@ -246,12 +256,4 @@ void PrintPreviewDialog::PrintPage() {
     QString error;
     if (!printPageImage(printer, page_, logicalDpiX(), logicalDpiY(), error))
         prompter_.fail(error);
-}
-
-void PrintPreviewDialog::ToolButton15Click() {
-    close();
-}
-
-void PrintPreviewDialog::Exit1Click() {
-    close();
 }

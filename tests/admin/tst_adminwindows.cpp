@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -30,6 +31,7 @@
 #include "storage/Schema.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestDb.h"
+#include "support/Widgets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -142,6 +144,60 @@ struct Desk {
     }
 };
 
+// The operators window's parts.
+struct OperatorParts {
+    explicit OperatorParts(const OperatorsDialog& window)
+        : grid(TestUi::child<QTableView>(&window, "operatorGrid")),
+          nameBox(TestUi::child<QLineEdit>(&window, "nameBox")),
+          passwordBox(TestUi::child<QLineEdit>(&window, "passwordBox")),
+          sexBox(TestUi::child<QComboBox>(&window, "sexBox")),
+          idCardBox(TestUi::child<QLineEdit>(&window, "idCardBox")),
+          remarkBox(TestUi::child<QLineEdit>(&window, "remarkBox")),
+          newButton(TestUi::child<QPushButton>(&window, "newButton")),
+          saveButton(TestUi::child<QPushButton>(&window, "saveButton")),
+          modifyButton(TestUi::child<QPushButton>(&window, "modifyButton")),
+          deleteButton(TestUi::child<QPushButton>(&window, "deleteButton")) {}
+    QTableView* grid;
+    QLineEdit* nameBox;
+    QLineEdit* passwordBox;
+    QComboBox* sexBox;
+    QLineEdit* idCardBox;
+    QLineEdit* remarkBox;
+    QPushButton* newButton;
+    QPushButton* saveButton;
+    QPushButton* modifyButton;
+    QPushButton* deleteButton;
+};
+
+// The backup window's parts: its tabs, the embedded file's tab, the SQL tab's OK and the compaction tab.
+struct BackupParts {
+    explicit BackupParts(const BackupDialog& window)
+        : pages(TestUi::child<QTabWidget>(&window, "pages")),
+          compactionPage(TestUi::child<QWidget>(&window, "compactionPage")),
+          notes(TestUi::child<QTextEdit>(&window, "embeddedNotes")),
+          backupChoice(TestUi::child<QRadioButton>(&window, "embeddedBackupChoice")),
+          restoreChoice(TestUi::child<QRadioButton>(&window, "embeddedRestoreChoice")),
+          pathLabel(TestUi::child<QLabel>(&window, "embeddedPathLabel")),
+          pathBox(TestUi::child<QLineEdit>(&window, "embeddedPathBox")),
+          okButton(TestUi::child<QPushButton>(&window, "embeddedOkButton")),
+          serverOkButton(TestUi::child<QPushButton>(&window, "serverOkButton")),
+          compactionLabel(TestUi::child<QLabel>(&window, "compactionLabel")),
+          compactButton(TestUi::child<QPushButton>(&window, "compactButton")),
+          serverConnectionNote(TestUi::child<QLabel>(&window, "serverConnectionNote")) {}
+    QTabWidget* pages;
+    QWidget* compactionPage;
+    QTextEdit* notes;
+    QRadioButton* backupChoice;
+    QRadioButton* restoreChoice;
+    QLabel* pathLabel;
+    QLineEdit* pathBox;
+    QPushButton* okButton;
+    QPushButton* serverOkButton;
+    QLabel* compactionLabel;
+    QPushButton* compactButton;
+    QLabel* serverConnectionNote;
+};
+
 } // namespace
 
 class TestAdminWindows : public QObject {
@@ -155,50 +211,51 @@ private slots:
         Database& data = desk.data;
         RecordingPrompter& prompter = desk.prompter;
         OperatorsDialog window(desk.state, data, prompter);
+        const OperatorParts ui(window);
         window.show();
         QCOMPARE(window.windowTitle(), u"用户管理"_s);
 
         // The grid: six columns, no password.
         QStringList headers;
-        for (int c = 0; c < window.DBGrid1->model()->columnCount(); ++c)
-            headers << window.DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+        for (int c = 0; c < ui.grid->model()->columnCount(); ++c)
+            headers << ui.grid->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers,
                  (QStringList{u"用户名"_s, u"性别"_s, u"日期"_s, u"身份证号"_s, u"管理员"_s, u"备注"_s}));
-        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
-        QCOMPARE(window.cxDBTextEdit1->text(), TestDb::AdminName);
-        QCOMPARE(window.cxDBTextEdit2->text(), QString()); // the stored hash is never shown
-        QVERIFY(window.cxDBTextEdit1->isReadOnly());
-        QCOMPARE(window.cxButton3->text(), u"新  增"_s);
-        QVERIFY(!window.cxButton5->isEnabled());
-        QVERIFY(window.cxButton2->isEnabled());
-        QCOMPARE(window.cxDBComboBox1->count(), 0);
+        QCOMPARE(ui.grid->model()->rowCount(), 1);
+        QCOMPARE(ui.nameBox->text(), TestDb::AdminName);
+        QCOMPARE(ui.passwordBox->text(), QString()); // the stored hash is never shown
+        QVERIFY(ui.nameBox->isReadOnly());
+        QCOMPARE(ui.newButton->text(), u"新  增"_s);
+        QVERIFY(!ui.saveButton->isEnabled());
+        QVERIFY(ui.deleteButton->isEnabled());
+        QCOMPARE(ui.sexBox->count(), 0);
 
         // New, Cancel, New: the sex list holds each choice once.
-        QTest::mouseClick(window.cxButton3, Qt::LeftButton);
-        QCOMPARE(window.cxButton3->text(), u"取  消"_s);
-        QTest::mouseClick(window.cxButton3, Qt::LeftButton);
-        QCOMPARE(window.cxButton3->text(), u"新  增"_s);
-        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
-        QTest::mouseClick(window.cxButton3, Qt::LeftButton);
-        QCOMPARE(window.cxDBComboBox1->count(), 2);
-        QCOMPARE(window.cxDBComboBox1->itemText(0), u"男"_s);
-        QCOMPARE(window.cxDBComboBox1->itemText(1), u"女"_s);
-        QVERIFY(window.cxButton5->isEnabled());
-        QVERIFY(!window.cxButton1->isEnabled());
+        QTest::mouseClick(ui.newButton, Qt::LeftButton);
+        QCOMPARE(ui.newButton->text(), u"取  消"_s);
+        QTest::mouseClick(ui.newButton, Qt::LeftButton);
+        QCOMPARE(ui.newButton->text(), u"新  增"_s);
+        QCOMPARE(ui.grid->model()->rowCount(), 1);
+        QTest::mouseClick(ui.newButton, Qt::LeftButton);
+        QCOMPARE(ui.sexBox->count(), 2);
+        QCOMPARE(ui.sexBox->itemText(0), u"男"_s);
+        QCOMPARE(ui.sexBox->itemText(1), u"女"_s);
+        QVERIFY(ui.saveButton->isEnabled());
+        QVERIFY(!ui.modifyButton->isEnabled());
 
         // Fill in the new operator in the edits and make him an administrator in the grid.
-        type(window.cxDBTextEdit1, u"zhang"_s);
-        type(window.cxDBTextEdit2, u"s3cret pw"_s);
-        window.cxDBComboBox1->setCurrentIndex(1);
-        type(window.cxDBTextEdit4, u"note"_s);
-        QVERIFY(editCell(window.DBGrid1, 1, OperatorTableModel::Administrator, u"是"_s));
+        type(ui.nameBox, u"zhang"_s);
+        type(ui.passwordBox, u"s3cret pw"_s);
+        ui.sexBox->setCurrentIndex(1);
+        type(ui.remarkBox, u"note"_s);
+        QVERIFY(editCell(ui.grid, 1, OperatorTableModel::Administrator, u"是"_s));
         QCOMPARE(window.model()->row(1).administrator, u"是"_s);
-        QCOMPARE(window.cxDBTextEdit2->text(), u"s3cret pw"_s); // a grid edit keeps what was typed
-        QTest::mouseClick(window.cxButton5, Qt::LeftButton);
+        QCOMPARE(ui.passwordBox->text(), u"s3cret pw"_s); // a grid edit keeps what was typed
+        QTest::mouseClick(ui.saveButton, Qt::LeftButton);
         QVERIFY2(prompter.prompts.isEmpty(), qPrintable(prompter.lastText()));
-        QCOMPARE(window.cxButton3->text(), u"新  增"_s);
-        QVERIFY(!window.cxButton5->isEnabled());
-        QCOMPARE(window.cxDBTextEdit2->text(), QString());
+        QCOMPARE(ui.newButton->text(), u"新  增"_s);
+        QVERIFY(!ui.saveButton->isEnabled());
+        QCOMPARE(ui.passwordBox->text(), QString());
 
         QSqlQuery stored =
             data.run(u"SELECT 密码, 性别, 管理员, 备注, ID FROM Admin WHERE 用户名 = ?"_s, {u"zhang"_s});
@@ -219,42 +276,42 @@ private slots:
         QCOMPARE(Login::check(data, u"zhang"_s, u"s3cret"_s).outcome, Login::Outcome::Refused);
 
         // Modify with the password edit left empty keeps the stored hash.
-        window.DBGrid1->setCurrentIndex(window.DBGrid1->model()->index(1, 0));
-        QTest::mouseClick(window.cxButton1, Qt::LeftButton);
-        QCOMPARE(window.cxButton1->text(), u"取  消"_s);
-        QVERIFY(!window.cxDBTextEdit1->isReadOnly());
-        type(window.cxDBTextEdit3, u"42"_s);
-        QTest::mouseClick(window.cxButton5, Qt::LeftButton);
+        ui.grid->setCurrentIndex(ui.grid->model()->index(1, 0));
+        QTest::mouseClick(ui.modifyButton, Qt::LeftButton);
+        QCOMPARE(ui.modifyButton->text(), u"取  消"_s);
+        QVERIFY(!ui.nameBox->isReadOnly());
+        type(ui.idCardBox, u"42"_s);
+        QTest::mouseClick(ui.saveButton, Qt::LeftButton);
         QCOMPARE(data.scalar(u"SELECT 身份证号 FROM Admin WHERE ID = ?"_s, {id}).toString(), u"42"_s);
         QCOMPARE(data.scalar(u"SELECT 密码 FROM Admin WHERE ID = ?"_s, {id}).toString(), hash);
 
         // Delete asks nothing.
-        QTest::mouseClick(window.cxButton2, Qt::LeftButton);
+        QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
         QVERIFY(prompter.prompts.isEmpty());
         QCOMPARE(data.scalar(u"SELECT COUNT(*) FROM Admin WHERE ID = ?"_s, {id}).toInt(), 0);
-        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(ui.grid->model()->rowCount(), 1);
 
         // Closing while adding and showing again: nothing pending, captions say so.
-        QTest::mouseClick(window.cxButton3, Qt::LeftButton);
+        QTest::mouseClick(ui.newButton, Qt::LeftButton);
         window.hide();
         window.show();
-        QCOMPARE(window.cxButton3->text(), u"新  增"_s);
-        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(ui.newButton->text(), u"新  增"_s);
+        QCOMPARE(ui.grid->model()->rowCount(), 1);
 
         // Shown while the rows cannot be read: the error, an empty list, nothing pending from before.
-        QTest::mouseClick(window.cxButton3, Qt::LeftButton);
+        QTest::mouseClick(ui.newButton, Qt::LeftButton);
         window.hide();
         data.close();
         window.show();
         QCOMPARE(prompter.prompts.size(), 1);
         QCOMPARE(prompter.prompts.at(0).kind, PromptKind::Error);
-        QCOMPARE(window.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(ui.grid->model()->rowCount(), 0);
         QCOMPARE(window.model()->pendingRow(), -1);
-        QCOMPARE(window.cxButton3->text(), u"新  增"_s);
-        QVERIFY(window.cxButton3->isEnabled());
+        QCOMPARE(ui.newButton->text(), u"新  增"_s);
+        QVERIFY(ui.newButton->isEnabled());
         QString error;
         QVERIFY2(data.open(desk.connection, desk.dir.path(), &error), qPrintable(error));
-        QTest::mouseClick(window.cxButton3, Qt::LeftButton); // New works again
+        QTest::mouseClick(ui.newButton, Qt::LeftButton); // New works again
         QCOMPARE(window.model()->pendingRow(), 0);
     }
 
@@ -268,27 +325,27 @@ private slots:
         const qint64 id =
             Operators::add(data, {true, {}}, {0, u"li"_s, {}, {}, {}, u"否"_s, {}}, u"old-password"_s);
         OperatorsDialog window(desk.state, data, prompter);
+        const OperatorParts ui(window);
         window.show();
 
-        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
-        QCOMPARE(window.cxDBTextEdit1->text(), u"li"_s);
-        QVERIFY(!window.cxButton3->isEnabled());
-        QVERIFY(!window.cxButton5->isEnabled());
-        QVERIFY(!window.cxButton2->isEnabled());
-        QVERIFY(window.cxButton1->isEnabled());
+        QCOMPARE(ui.grid->model()->rowCount(), 1);
+        QCOMPARE(ui.nameBox->text(), u"li"_s);
+        QVERIFY(!ui.newButton->isEnabled());
+        QVERIFY(!ui.saveButton->isEnabled());
+        QVERIFY(!ui.deleteButton->isEnabled());
+        QVERIFY(ui.modifyButton->isEnabled());
 
-        QTest::mouseClick(window.cxButton1, Qt::LeftButton);
-        QCOMPARE(window.cxButton1->text(), u"取  消"_s);
-        QVERIFY(window.cxButton5->isEnabled());
+        QTest::mouseClick(ui.modifyButton, Qt::LeftButton);
+        QCOMPARE(ui.modifyButton->text(), u"取  消"_s);
+        QVERIFY(ui.saveButton->isEnabled());
         // The administrator cell cannot be edited in the grid.
         QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
-        QVERIFY(!editCell(window.DBGrid1, 0, OperatorTableModel::Administrator, u"是"_s));
-        QCOMPARE(window.DBGrid1->model()->index(0, OperatorTableModel::Administrator).data().toString(),
-                 u"否"_s);
-        type(window.cxDBTextEdit2, u"new-password"_s);
-        QTest::mouseClick(window.cxButton5, Qt::LeftButton);
+        QVERIFY(!editCell(ui.grid, 0, OperatorTableModel::Administrator, u"是"_s));
+        QCOMPARE(ui.grid->model()->index(0, OperatorTableModel::Administrator).data().toString(), u"否"_s);
+        type(ui.passwordBox, u"new-password"_s);
+        QTest::mouseClick(ui.saveButton, Qt::LeftButton);
         QVERIFY2(prompter.prompts.isEmpty(), qPrintable(prompter.lastText()));
-        QCOMPARE(window.cxButton1->text(), u"修  改"_s);
+        QCOMPARE(ui.modifyButton->text(), u"修  改"_s);
         const QString hash = data.scalar(u"SELECT 密码 FROM Admin WHERE ID = ?"_s, {id}).toString();
         QCOMPARE(PasswordHash::verify(u"new-password"_s, hash), PasswordHash::Match::Yes);
         QCOMPARE(PasswordHash::verify(u"old-password"_s, hash), PasswordHash::Match::No);
@@ -299,8 +356,8 @@ private slots:
         QCOMPARE(data.scalar(u"SELECT 管理员 FROM Admin WHERE ID = ?"_s, {id}).toString(), u"否"_s);
 
         // Ctrl+Delete in the grid is refused without a question.
-        window.DBGrid1->setFocus();
-        QTest::keyClick(window.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        ui.grid->setFocus();
+        QTest::keyClick(ui.grid, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(prompter.prompts.size(), 1);
         QCOMPARE(prompter.prompts.first().kind, PromptKind::Warning);
         QCOMPARE(data.scalar(u"SELECT COUNT(*) FROM Admin WHERE ID = ?"_s, {id}).toInt(), 1);
@@ -318,15 +375,16 @@ private slots:
         data.run(u"INSERT INTO Admin (用户名, 密码, 管理员) VALUES (?, ?, ?)"_s,
                  {u"孙七"_s, u"clear-pw"_s, QString()});
         OperatorsDialog window(desk.state, data, prompter);
+        const OperatorParts ui(window);
         auto passwordShown = [&] {
-            QStringList shown{window.cxDBTextEdit2->text()};
-            for (int c = 0; c < window.DBGrid1->model()->columnCount(); ++c)
-                shown << window.DBGrid1->model()->index(0, c).data().toString();
+            QStringList shown{ui.passwordBox->text()};
+            for (int c = 0; c < ui.grid->model()->columnCount(); ++c)
+                shown << ui.grid->model()->index(0, c).data().toString();
             return shown.join(u'|').contains(u"clear-pw"_s) || shown.join(u'|').contains(u"scrypt"_s);
         };
 
         window.show();
-        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(ui.grid->model()->rowCount(), 1);
         QVERIFY(!passwordShown());
         const Login::Result first = Login::check(data, u"孙七"_s, u"clear-pw"_s);
         QCOMPARE(first.outcome, Login::Outcome::Accepted);
@@ -337,17 +395,17 @@ private slots:
         window.hide();
         window.show();
         QVERIFY(!passwordShown());
-        QTest::mouseClick(window.cxButton1, Qt::LeftButton);
-        QCOMPARE(window.cxDBTextEdit2->text(), QString());
+        QTest::mouseClick(ui.modifyButton, Qt::LeftButton);
+        QCOMPARE(ui.passwordBox->text(), QString());
         QVERIFY(!passwordShown());
 
         // Saving without typing a password keeps the hash; a typed one replaces it and logs in.
-        QTest::mouseClick(window.cxButton5, Qt::LeftButton);
+        QTest::mouseClick(ui.saveButton, Qt::LeftButton);
         QCOMPARE(desk.storedPassword(u"孙七"_s), hash);
         QCOMPARE(Login::check(data, u"孙七"_s, u"clear-pw"_s).outcome, Login::Outcome::Accepted);
-        QTest::mouseClick(window.cxButton1, Qt::LeftButton);
-        type(window.cxDBTextEdit2, u"next pw"_s);
-        QTest::mouseClick(window.cxButton5, Qt::LeftButton);
+        QTest::mouseClick(ui.modifyButton, Qt::LeftButton);
+        type(ui.passwordBox, u"next pw"_s);
+        QTest::mouseClick(ui.saveButton, Qt::LeftButton);
         QVERIFY2(prompter.prompts.isEmpty(), qPrintable(prompter.lastText()));
         QCOMPARE(Login::check(data, u"孙七"_s, u"clear-pw"_s).outcome, Login::Outcome::Refused);
         QCOMPARE(Login::check(data, u"孙七"_s, u"next pw"_s).outcome, Login::Outcome::Accepted);
@@ -358,22 +416,23 @@ private slots:
         Program p;
         QVERIFY(p.open());
         BackupDialog window(p.state, p.data, p.prompter);
+        const BackupParts ui(window);
         QCOMPARE(window.windowTitle(), u"数据备份"_s);
-        QCOMPARE(window.AdvPageControl1->count(), 3);
-        QCOMPARE(window.AdvPageControl1->tabText(0), u"Access数据库"_s);
-        QCOMPARE(window.AdvPageControl1->tabText(1), u"SQL数据库"_s);
-        QCOMPARE(window.AdvPageControl1->tabText(2), u"数据库压缩(Access)"_s);
-        QCOMPARE(window.AdvPageControl1->currentWidget(), window.AdvTabSheet3);
-        QVERIFY(window.RadioButton3->isChecked());
-        QVERIFY(window.Edit2->isReadOnly());
-        QCOMPARE(window.Label2->text(), u"正在进行数据压缩......"_s);
-        QCOMPARE(window.BitBtn3->text(), u"压    缩"_s);
-        QCOMPARE(window.Label3->text(), u"选择备："_s);
+        QCOMPARE(ui.pages->count(), 3);
+        QCOMPARE(ui.pages->tabText(0), u"Access数据库"_s);
+        QCOMPARE(ui.pages->tabText(1), u"SQL数据库"_s);
+        QCOMPARE(ui.pages->tabText(2), u"数据库压缩(Access)"_s);
+        QCOMPARE(ui.pages->currentWidget(), ui.compactionPage);
+        QVERIFY(ui.backupChoice->isChecked());
+        QVERIFY(ui.pathBox->isReadOnly());
+        QCOMPARE(ui.compactionLabel->text(), u"正在进行数据压缩......"_s);
+        QCOMPARE(ui.compactButton->text(), u"压    缩"_s);
+        QCOMPARE(ui.pathLabel->text(), u"选择备："_s);
 
         // The SQL tab only closes the window.
-        window.AdvPageControl1->setCurrentWidget(window.AdvTabSheet2);
+        window.showPage(BackupDialog::Page::ServerDatabase);
         window.show();
-        QTest::mouseClick(window.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(ui.serverOkButton, Qt::LeftButton);
         QCOMPARE(window.result(), int(QDialog::Accepted));
         QVERIFY(p.prompter.prompts.isEmpty());
     }
@@ -383,11 +442,12 @@ private slots:
         QVERIFY(p.open());
         p.storeInvoices(5);
         BackupDialog window(p.state, p.data, p.prompter);
+        const BackupParts ui(window);
         QString dialogAnswer;
         window.chooseFile = [&](bool, const QString&) { return dialogAnswer; };
 
         // Nothing chosen.
-        window.BitBtn6Click();
+        window.runBackupOrRestore();
         QCOMPARE(p.prompter.prompts.size(), 1);
         QCOMPARE(p.prompter.prompts.at(0).text, u"请选择路径！    "_s);
         QCOMPARE(p.prompter.prompts.at(0).caption, u"晨星提示"_s);
@@ -396,10 +456,10 @@ private slots:
 
         // A backup to a new name copies at once, under the name with ".MDB" appended.
         dialogAnswer = p.path(u"b.mdb"_s);
-        window.Button2Click();
-        QCOMPARE(window.Edit2->text(), QDir::toNativeSeparators(p.path(u"b.mdb"_s)));
+        window.selectFile();
+        QCOMPARE(ui.pathBox->text(), QDir::toNativeSeparators(p.path(u"b.mdb"_s)));
         p.prompter.prompts.clear();
-        window.BitBtn6Click();
+        window.runBackupOrRestore();
         QCOMPARE(p.prompter.texts(), QStringList{u"备份成功！   "_s});
         QCOMPARE(p.prompter.prompts.at(0).kind, PromptKind::Warning);
         const QString copy = p.path(u"b.mdb.MDB"_s);
@@ -408,20 +468,20 @@ private slots:
 
         // A cancelled dialog keeps the last confirmed name.
         dialogAnswer.clear();
-        window.Button2Click();
-        QCOMPARE(window.Edit2->text(), QDir::toNativeSeparators(p.path(u"b.mdb"_s)));
+        window.selectFile();
+        QCOMPARE(ui.pathBox->text(), QDir::toNativeSeparators(p.path(u"b.mdb"_s)));
 
         // To an existing name: the question first; No copies nothing.
         writeFile(copy, "older backup");
         p.prompter.prompts.clear();
         p.prompter.answers = {PromptAnswer::No};
-        window.BitBtn6Click();
+        window.runBackupOrRestore();
         QCOMPARE(p.prompter.texts(), QStringList{u"存在数据库重名，是否覆盖？"_s});
         QCOMPARE(p.prompter.prompts.at(0).caption, u"存盘选项"_s);
         QCOMPARE(p.prompter.prompts.at(0).kind, PromptKind::Question);
         QCOMPARE(digest(copy), QCryptographicHash::hash("older backup", QCryptographicHash::Sha256));
         p.prompter.prompts.clear();
-        window.BitBtn6Click(); // Yes
+        window.runBackupOrRestore(); // Yes
         QString error;
         QCOMPARE(p.prompter.texts(), (QStringList{u"存在数据库重名，是否覆盖？"_s, u"备份成功！   "_s}));
         QVERIFY2(DatabaseMaintenance::checkDatabase(copy, error), qPrintable(error));
@@ -431,12 +491,12 @@ private slots:
         const QByteArray before = digest(p.file());
         const QString junk = p.path(u"junk.txt"_s);
         writeFile(junk, "not a database");
-        window.RadioButton4->setChecked(true);
+        ui.restoreChoice->setChecked(true);
         dialogAnswer = junk;
-        window.Button2Click();
-        QCOMPARE(window.Edit2->text(), QDir::toNativeSeparators(junk));
+        window.selectFile();
+        QCOMPARE(ui.pathBox->text(), QDir::toNativeSeparators(junk));
         p.prompter.prompts.clear();
-        window.BitBtn6Click();
+        window.runBackupOrRestore();
         QCOMPARE(p.prompter.prompts.size(), 2);
         QCOMPARE(p.prompter.prompts.at(0).text, u"存在数据库重名，是否覆盖？"_s);
         QVERIFY(p.prompter.prompts.at(1).text.startsWith(u"恢复失败！"_s));
@@ -447,9 +507,9 @@ private slots:
 
         // Restore the backup: the rows are back and the connection works on the restored file.
         dialogAnswer = copy;
-        window.Button2Click();
+        window.selectFile();
         p.prompter.prompts.clear();
-        window.BitBtn6Click();
+        window.runBackupOrRestore();
         QCOMPARE(p.prompter.texts(), (QStringList{u"存在数据库重名，是否覆盖？"_s, u"恢复成功！   "_s}));
         QVERIFY(p.data.isOpen());
         QCOMPARE(p.invoices(), qint64(5));
@@ -461,11 +521,12 @@ private slots:
         p.storeInvoices(400);
         p.data.run(u"DELETE FROM TaxZly WHERE ID > ?"_s, {10});
         BackupDialog window(p.state, p.data, p.prompter);
+        const BackupParts ui(window);
         const qint64 kbBefore = QFileInfo(p.file()).size() / 1024;
 
         // No: only the question, asked with the connection closed and the wait cursor; reopened afterwards.
         p.prompter.answers = {PromptAnswer::No};
-        window.BitBtn3Click();
+        window.compactDatabase();
         QCOMPARE(p.prompter.texts(), QStringList{u"确定数据库压缩吗？"_s});
         QCOMPARE(p.prompter.prompts.at(0).caption, u"提示信息"_s);
         QCOMPARE(p.prompter.prompts.at(0).kind, PromptKind::Question);
@@ -476,7 +537,7 @@ private slots:
         QCOMPARE(window.result(), int(QDialog::Accepted));
 
         p.prompter.prompts.clear();
-        window.BitBtn3Click();
+        window.compactDatabase();
         QCOMPARE(p.prompter.prompts.size(), 3);
         QCOMPARE(p.prompter.prompts.at(1).text, u"数据库未压缩时大小:%1 KB"_s.arg(kbBefore));
         QCOMPARE(p.prompter.prompts.at(1).kind, PromptKind::Information);
@@ -494,7 +555,7 @@ private slots:
         writeFile(p.file(), QByteArray("not a database\n").repeated(100));
         const QByteArray before = digest(p.file());
         p.prompter.prompts.clear();
-        window.BitBtn3Click();
+        window.compactDatabase();
         QCOMPARE(p.prompter.prompts.size(), 3);
         QCOMPARE(p.prompter.prompts.at(2).text, u"数据库压缩失败！"_s);
         QCOMPARE(p.prompter.prompts.at(2).kind, PromptKind::Information);
@@ -516,15 +577,16 @@ private slots:
         QVERIFY2(pg.open(server, QString(), &error), qPrintable(error));
         p.state.connectionString = server;
         BackupDialog window(p.state, pg, p.prompter);
+        const BackupParts ui(window);
         window.show();
-        QVERIFY(window.embeddedNote->isVisible());
-        QVERIFY(window.embeddedNote->text().contains(u"data/BKdata.mdb"_s));
-        QVERIFY(window.RichEdit2->toPlainText().contains(u"PostgreSQL"_s));
+        QVERIFY(ui.serverConnectionNote->isVisible());
+        QVERIFY(ui.serverConnectionNote->text().contains(u"data/BKdata.mdb"_s));
+        QVERIFY(ui.notes->toPlainText().contains(u"PostgreSQL"_s));
 
         window.chooseFile = [&](bool, const QString&) { return p.path(u"pg"_s); };
-        window.AdvPageControl1->setCurrentWidget(window.AdvTabSheet1);
-        window.Button2Click();
-        window.BitBtn6Click();
+        window.showPage(BackupDialog::Page::EmbeddedFile);
+        window.selectFile();
+        window.runBackupOrRestore();
         QCOMPARE(p.prompter.texts(), QStringList{u"备份成功！   "_s});
         QVERIFY2(DatabaseMaintenance::checkDatabase(p.path(u"pg.MDB"_s), error), qPrintable(error));
 
@@ -532,7 +594,7 @@ private slots:
         p.prompter.prompts.clear();
         p.prompter.openAtPrompt.clear();
         p.prompter.db = &pg;
-        window.BitBtn3Click();
+        window.compactDatabase();
         QCOMPARE(p.prompter.prompts.size(), 1);
         QVERIFY(p.prompter.prompts.at(0).text.startsWith(u"数据库压缩失败！"_s));
         QVERIFY2(p.prompter.prompts.at(0).text.contains(u"BKdata.mdb"_s), qPrintable(p.prompter.lastText()));
@@ -541,10 +603,10 @@ private slots:
         QVERIFY(pg.isOpen());
 
         window.chooseFile = [&](bool, const QString&) { return p.path(u"pg.MDB"_s); };
-        window.RadioButton4->setChecked(true);
-        window.Button2Click();
+        ui.restoreChoice->setChecked(true);
+        window.selectFile();
         p.prompter.prompts.clear();
-        window.BitBtn6Click();
+        window.runBackupOrRestore();
         QCOMPARE(p.prompter.prompts.size(), 1);
         QVERIFY(p.prompter.prompts.at(0).text.startsWith(u"恢复失败！"_s));
         QVERIFY2(p.prompter.prompts.at(0).text.contains(u"BKdata.mdb"_s), qPrintable(p.prompter.lastText()));
@@ -589,17 +651,21 @@ private slots:
         const QString start = u"file:///start.html#@"_s;
         const QString restoreRefused = u"只有管理员才能还原数据库！"_s;
         const QString compactRefused = u"只有管理员才能压缩数据库！"_s;
-        auto compact = [](BackupDialog& window) { QTest::mouseClick(window.BitBtn3, Qt::LeftButton); };
+        auto compact = [](BackupDialog& window) {
+            QTest::mouseClick(BackupParts(window).compactButton, Qt::LeftButton);
+        };
         auto restore = [](BackupDialog& window) {
-            window.AdvPageControl1->setCurrentWidget(window.AdvTabSheet1);
-            window.RadioButton4->setChecked(true);
-            window.Button2Click();
-            QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
+            const BackupParts ui(window);
+            window.showPage(BackupDialog::Page::EmbeddedFile);
+            ui.restoreChoice->setChecked(true);
+            window.selectFile();
+            QTest::mouseClick(ui.okButton, Qt::LeftButton);
         };
         auto backup = [](BackupDialog& window) {
-            window.RadioButton3->setChecked(true);
-            window.Button2Click();
-            QTest::mouseClick(window.BitBtn6, Qt::LeftButton);
+            const BackupParts ui(window);
+            ui.backupChoice->setChecked(true);
+            window.selectFile();
+            QTest::mouseClick(ui.okButton, Qt::LeftButton);
         };
 
         onWindow(compact);
@@ -644,8 +710,8 @@ private slots:
             QTimer::singleShot(0, [&] {
                 QWidget* modal = QApplication::activeModalWidget();
                 if (auto* backup = qobject_cast<BackupDialog*>(modal))
-                    shown << Shown{backup->AdvPageControl1->currentIndex(),
-                                   backup->RadioButton4->isChecked()};
+                    shown << Shown{BackupParts(*backup).pages->currentIndex(),
+                                   BackupParts(*backup).restoreChoice->isChecked()};
                 if (modal)
                     modal->close();
             });
@@ -654,13 +720,14 @@ private slots:
 
         closeModal();
         main.SpeedButton3->click(); // 数据库
-        BackupDialog* first = main.Backup;
+        QPointer<BackupDialog> first = main.Backup;
         QVERIFY(first);
         QCOMPARE(first->parent(), &main);
-        first->AdvPageControl1->setCurrentIndex(0);
+        first->showPage(BackupDialog::Page::EmbeddedFile);
         closeModal();
-        main.SpeedButton3->click(); // a new one, on its design page
-        QVERIFY(main.Backup != first);
+        main.SpeedButton3->click(); // a new one, on its design page; the earlier one is freed
+        QVERIFY(first.isNull());
+        QVERIFY(main.Backup);
         BackupDialog* shared = main.Backup;
         closeModal();
         main.navigate(start + u"DataRestore"_s);
@@ -679,7 +746,7 @@ private slots:
         main.SpeedButton10->click(); // 用户
         OperatorsDialog* adminMan = main.AdminMan;
         QVERIFY(adminMan);
-        QCOMPARE(adminMan->DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(OperatorParts(*adminMan).grid->model()->rowCount(), 1);
         closeModal();
         main.navigate(start + u"UserManager"_s);
         QCOMPARE(main.AdminMan, adminMan);

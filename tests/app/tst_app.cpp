@@ -28,6 +28,7 @@
 #include "invoice/InvoiceForm.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestDb.h"
+#include "support/Widgets.h"
 
 using namespace Qt::StringLiterals;
 using Navigation::Action;
@@ -401,8 +402,10 @@ private slots:
             if (!dialog || !dialog->isVisible())
                 return;
             QString seen = QString::fromLatin1(dialog->metaObject()->className());
-            if (auto* backup = qobject_cast<BackupDialog*>(dialog))
-                seen += u' ' + backup->AdvPageControl1->tabText(backup->AdvPageControl1->currentIndex());
+            if (auto* backup = qobject_cast<BackupDialog*>(dialog)) {
+                const auto* pages = TestUi::child<QTabWidget>(backup, "pages");
+                seen += u' ' + pages->tabText(pages->currentIndex());
+            }
             shown << seen;
             dialog->reject();
         });

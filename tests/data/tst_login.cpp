@@ -21,6 +21,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestDb.h"
+#include "support/Widgets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +81,20 @@ struct LoginFixture {
         login->activateWindow();
         QTest::qWait(20); // the connection step runs right after the window is shown
         return true;
+    }
+
+    // The window's parts.
+    QComboBox* operatorBox() const { return TestUi::child<QComboBox>(login.get(), "operatorBox"); }
+    QLineEdit* passwordBox() const { return TestUi::child<QLineEdit>(login.get(), "passwordBox"); }
+    QPushButton* logInButton() const { return TestUi::child<QPushButton>(login.get(), "logInButton"); }
+    QPushButton* exitButton() const { return TestUi::child<QPushButton>(login.get(), "exitButton"); }
+    QCheckBox* setupBox() const { return TestUi::child<QCheckBox>(login.get(), "setupBox"); }
+    QLineEdit* connectionBox() const { return TestUi::child<QLineEdit>(login.get(), "connectionBox"); }
+    QPushButton* configureButton() const {
+        return TestUi::child<QPushButton>(login.get(), "configureButton");
+    }
+    QPushButton* saveConnectionButton() const {
+        return TestUi::child<QPushButton>(login.get(), "saveConnectionButton");
     }
 };
 
@@ -236,9 +251,9 @@ private slots:
             f.data.run(
                 u"INSERT INTO LoginThrottle (operator_name, failures, blocked_until) VALUES (?, 5, ?)"_s,
                 {name, QDateTime::currentSecsSinceEpoch() + 10 * 60});
-            w.ComboBox1->setEditText(name);
-            w.Edit1->setText(TestDb::AdminPassword);
-            w.cxButton4->click();
+            f.operatorBox()->setEditText(name);
+            f.passwordBox()->setText(TestDb::AdminPassword);
+            f.logInButton()->click();
             QVERIFY(f.prompter.lastText().startsWith(u"登录失败次数过多，请 "_s));
             QVERIFY(f.prompter.lastText().endsWith(u"后再试。"_s));
             QVERIFY(w.isVisible());
@@ -252,13 +267,13 @@ private slots:
         LoginFixture f;
         QVERIFY(f.open(u"sqlite"_s));
         QVERIFY(f.prompter.prompts.isEmpty());
-        QCOMPARE(f.login->ComboBox1->count(), 1);
-        QCOMPARE(f.login->ComboBox1->itemText(0), TestDb::AdminName);
-        QCOMPARE(f.login->ComboBox1->currentText(), QString()); // nothing picked yet
-        QCOMPARE(f.login->DataPathEdt->text(), f.state.connectionString);
-        QVERIFY(!f.login->CheckBox1->isChecked());
-        QVERIFY(!f.login->DataPathEdt->isVisible());
-        QCOMPARE(f.login->Edit1->text(), u"tibsolme"_s); // the LoginPassword setting's default
+        QCOMPARE(f.operatorBox()->count(), 1);
+        QCOMPARE(f.operatorBox()->itemText(0), TestDb::AdminName);
+        QCOMPARE(f.operatorBox()->currentText(), QString()); // nothing picked yet
+        QCOMPARE(f.connectionBox()->text(), f.state.connectionString);
+        QVERIFY(!f.setupBox()->isChecked());
+        QVERIFY(!f.connectionBox()->isVisible());
+        QCOMPARE(f.passwordBox()->text(), u"tibsolme"_s); // the LoginPassword setting's default
     }
 
     void noConnectionConfigured() {
@@ -267,17 +282,17 @@ private slots:
         QCOMPARE(f.prompter.texts(), QStringList{u"请选择配置数据库！  "_s});
         QCOMPARE(f.prompter.prompts.first().kind, PromptKind::Warning);
         QCOMPARE(f.prompter.prompts.first().caption, u"晨星提示"_s);
-        QVERIFY(f.login->CheckBox1->isChecked());
-        QVERIFY(f.login->DataPathEdt->isVisible());
+        QVERIFY(f.setupBox()->isChecked());
+        QVERIFY(f.connectionBox()->isVisible());
         const int tall = f.login->height();
         // Unticking hides the row again and keeps its text.
-        f.login->DataPathEdt->setText(u"Provider=SQLite;Data Source=x.mdb"_s);
-        f.login->CheckBox1->click();
-        QVERIFY(!f.login->DataPathEdt->isVisible());
+        f.connectionBox()->setText(u"Provider=SQLite;Data Source=x.mdb"_s);
+        f.setupBox()->click();
+        QVERIFY(!f.connectionBox()->isVisible());
         QVERIFY(f.login->height() < tall);
-        QCOMPARE(f.login->DataPathEdt->text(), u"Provider=SQLite;Data Source=x.mdb"_s);
-        QCOMPARE(f.login->ComboBox1->count(), 0);
-        QCOMPARE(f.login->ComboBox1->currentText(), u"admin"_s); // the default name stays
+        QCOMPARE(f.connectionBox()->text(), u"Provider=SQLite;Data Source=x.mdb"_s);
+        QCOMPARE(f.operatorBox()->count(), 0);
+        QCOMPARE(f.operatorBox()->currentText(), u"admin"_s); // the default name stays
     }
 
     void connectionFailures_data() {
@@ -308,11 +323,11 @@ private slots:
                  qPrintable(f.prompter.prompts.first().details));
         QVERIFY(f.login->isVisible());
         QCOMPARE(f.login->connectionText(), connection);
-        QCOMPARE(f.login->ComboBox1->count(), 0);
+        QCOMPARE(f.operatorBox()->count(), 0);
         QVERIFY(!QFile::exists(f.dir.filePath(u"data/BKdata.mdb"_s))); // never made silently
         // Logging in now reaches the error display with the cause; the window stays.
-        f.login->Edit1->setText(u"x"_s);
-        f.login->cxButton4->click();
+        f.passwordBox()->setText(u"x"_s);
+        f.logInButton()->click();
         QCOMPARE(f.prompter.prompts.size(), 2);
         QCOMPARE(f.prompter.prompts.last().kind, PromptKind::Error);
         QVERIFY(f.login->isVisible());
@@ -322,27 +337,27 @@ private slots:
         LoginFixture f;
         QVERIFY(f.open(u"sqlite"_s));
         LoginDialog& w = *f.login;
-        w.ComboBox1->setFocus();
-        w.ComboBox1->setEditText(TestDb::AdminName);
-        QTest::keyClick(w.ComboBox1, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), w.Edit1);
+        f.operatorBox()->setFocus();
+        f.operatorBox()->setEditText(TestDb::AdminName);
+        QTest::keyClick(f.operatorBox(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f.passwordBox());
 
         // Blank: refused before any query.
-        w.Edit1->setText(u"   "_s);
-        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        f.passwordBox()->setText(u"   "_s);
+        QTest::keyClick(f.passwordBox(), Qt::Key_Return);
         QCOMPARE(f.prompter.lastText(), u"密码不能为空！  "_s);
-        QCOMPARE(QApplication::focusWidget(), w.Edit1);
+        QCOMPARE(QApplication::focusWidget(), f.passwordBox());
 
-        w.Edit1->setText(u"wrong"_s);
-        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        f.passwordBox()->setText(u"wrong"_s);
+        QTest::keyClick(f.passwordBox(), Qt::Key_Return);
         QCOMPARE(f.prompter.lastText(), u"密码错误！  "_s);
         QCOMPARE(f.prompter.prompts.last().kind, PromptKind::Warning);
-        QCOMPARE(w.Edit1->text(), QString());
-        QCOMPARE(QApplication::focusWidget(), w.Edit1);
+        QCOMPARE(f.passwordBox()->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), f.passwordBox());
         QVERIFY(w.isVisible());
 
-        QTest::keyClicks(w.Edit1, TestDb::AdminPassword);
-        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        QTest::keyClicks(f.passwordBox(), TestDb::AdminPassword);
+        QTest::keyClick(f.passwordBox(), Qt::Key_Return);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(!w.isVisible());
         QCOMPARE(f.state.operatorName, TestDb::AdminName);
@@ -356,12 +371,13 @@ private slots:
         QVERIFY(f.open(QString())); // nothing configured: the set-up row is open
         LoginDialog& w = *f.login;
         QCOMPARE(w.windowTitle(), u"地税发票打印系统"_s);
-        QCOMPARE(w.cxButton4->text(), u"登 陆"_s);
-        QCOMPARE(w.cxButton5->text(), u"退 出"_s);
-        QCOMPARE(w.Label2->text(), u"密  码:"_s);
-        w.ComboBox1->setFocus();
-        const QList<QWidget*> order{w.Edit1,       w.cxButton4, w.cxButton5, w.CheckBox1,
-                                    w.DataPathEdt, w.BitBtn1,   w.cxButton1, w.ComboBox1};
+        QCOMPARE(f.logInButton()->text(), u"登 陆"_s);
+        QCOMPARE(f.exitButton()->text(), u"退 出"_s);
+        QCOMPARE(TestUi::child<QLabel>(&w, "passwordLabel")->text(), u"密  码:"_s);
+        f.operatorBox()->setFocus();
+        const QList<QWidget*> order{
+            f.passwordBox(),   f.logInButton(),     f.exitButton(),           f.setupBox(),
+            f.connectionBox(), f.configureButton(), f.saveConnectionButton(), f.operatorBox()};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
@@ -378,7 +394,7 @@ private slots:
         QVERIFY(!f.login->isVisible());
         QVERIFY(f.state.operatorName.isEmpty());
         QVERIFY(f.open(u"sqlite"_s));
-        f.login->cxButton5->click();
+        f.exitButton()->click();
         QCOMPARE(f.login->result(), int(QDialog::Rejected));
     }
 
@@ -386,8 +402,8 @@ private slots:
         LoginFixture f;
         QVERIFY(f.open(QString()));
         const QString text = u"Provider=SQLite;Data Source=data/新库.mdb"_s;
-        f.login->DataPathEdt->setText(text);
-        f.login->cxButton1->click();
+        f.connectionBox()->setText(text);
+        f.saveConnectionButton()->click();
         QCOMPARE(f.prompter.lastText(), u"配置成功！\r\n\r\n现在重启程序！"_s);
         QCOMPARE(f.prompter.prompts.last().kind, PromptKind::Warning);
         QCOMPARE(f.restarts, 1);
@@ -405,12 +421,12 @@ private slots:
             u"Provider=PostgreSQL;Data Source=127.0.0.1;Port=1;Initial Catalog=tax;User ID=tax;Password=s3cret"_s;
         QVERIFY(f.open(QString(), connection));
         QCOMPARE(f.prompter.lastText(), u"连接数据库错误！  "_s);
-        QVERIFY(!f.login->DataPathEdt->text().contains(u"s3cret"_s));
-        QVERIFY(f.login->DataPathEdt->text().contains(u"Password=******"_s));
+        QVERIFY(!f.connectionBox()->text().contains(u"s3cret"_s));
+        QVERIFY(f.connectionBox()->text().contains(u"Password=******"_s));
         QCOMPARE(f.login->connectionText(), connection);
         // Another host typed over the shown text keeps the hidden password.
-        f.login->DataPathEdt->setText(f.login->DataPathEdt->text().replace(u"127.0.0.1"_s, u"db.local"_s));
-        f.login->cxButton1->click();
+        f.connectionBox()->setText(f.connectionBox()->text().replace(u"127.0.0.1"_s, u"db.local"_s));
+        f.saveConnectionButton()->click();
         QCOMPARE(f.restarts, 1);
         QString stored, error;
         QVERIFY(ConfigFile::readConnectionString(f.state.appDir, stored, error));
@@ -421,8 +437,8 @@ private slots:
         LoginFixture f;
         QVERIFY(f.open(QString()));
         f.state.appDir = u"/proc/"_s; // no file can be made there, not even by root
-        f.login->DataPathEdt->setText(u"Provider=SQLite;Data Source=x.mdb"_s);
-        f.login->cxButton1->click();
+        f.connectionBox()->setText(u"Provider=SQLite;Data Source=x.mdb"_s);
+        f.saveConnectionButton()->click();
         QCOMPARE(f.prompter.lastText(), u"配置失败！   "_s);
         QCOMPARE(f.prompter.prompts.last().kind, PromptKind::Error);
         QCOMPARE(f.restarts, 0);
@@ -447,10 +463,10 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray before = file.readAll();
         file.close();
-        f.login->DataPathEdt->setText(u"Provider=SQLite;Data Source=new.mdb"_s);
+        f.connectionBox()->setText(u"Provider=SQLite;Data Source=new.mdb"_s);
         {
             FileSizeLimit::Scope full(32);
-            f.login->cxButton1->click();
+            f.saveConnectionButton()->click();
         }
         QCOMPARE(f.prompter.lastText(), u"配置失败！   "_s);
         QVERIFY(f.prompter.prompts.last().details.contains(u"Config.Ini"_s));
@@ -465,9 +481,9 @@ private slots:
         QVERIFY(f.open(QString()));
         QString title;
         closeNextModal(f.login.get(), &title);
-        f.login->cxButton1->click();
+        f.saveConnectionButton()->click();
         QCOMPARE(title, u"数据库连接"_s);
-        QCOMPARE(f.login->DataPathEdt->text(), QString()); // cancelled: unchanged
+        QCOMPARE(f.connectionBox()->text(), QString()); // cancelled: unchanged
         QVERIFY(!QFile::exists(ConfigFile::filePath(f.state.appDir)));
         QCOMPARE(f.restarts, 0);
     }
@@ -478,10 +494,10 @@ private slots:
         const QString pg =
             u"Provider=PostgreSQL;Data Source=db.local;Port=5433;Initial Catalog=tax;User ID=u;Password=\"p;w\""_s;
         ConnectionDialog edit(pg, dir.path(), prompter);
-        QCOMPARE(edit.providerBox->currentIndex(), 1);
-        QCOMPARE(edit.hostEdit->text(), u"db.local"_s);
-        QCOMPARE(edit.portBox->value(), 5433);
-        QCOMPARE(edit.passwordEdit->text(), u"p;w"_s);
+        QCOMPARE(TestUi::child<QComboBox>(&edit, "providerBox")->currentIndex(), 1);
+        QCOMPARE(TestUi::child<QLineEdit>(&edit, "hostBox")->text(), u"db.local"_s);
+        QCOMPARE(TestUi::child<QSpinBox>(&edit, "portBox")->value(), 5433);
+        QCOMPARE(TestUi::child<QLineEdit>(&edit, "passwordBox")->text(), u"p;w"_s);
         QCOMPARE(edit.connectionString(), pg); // the whole string, password included
 
         ConnectionDialog sqlite(QString(), dir.path(), prompter);

@@ -31,6 +31,7 @@
 #include "print/PageFonts.h"
 #include "print/PrintPreviewDialog.h"
 #include "support/RecordingPrompter.h"
+#include "support/Widgets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -124,16 +125,18 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->width(), 688);
-        QCOMPARE(w->ScrollBox1->size(), QSize(688, 390));
-        QCOMPARE(w->ScrollBox1->viewport()->size(), QSize(684, 386));
-        QCOMPARE(w->Image1->size(), QSize(684, 386));
-        QCOMPARE(w->Image1->pos(), QPoint(0, 0));
-        QVERIFY(!w->ScrollBox1->horizontalScrollBar()->isVisible());
-        QVERIFY(!w->ScrollBox1->verticalScrollBar()->isVisible());
-        QCOMPARE(w->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+        auto* area = TestUi::child<QScrollArea>(w, "pageArea");
+        auto* view = TestUi::child<QLabel>(w, "pageView");
+        QCOMPARE(area->size(), QSize(688, 390));
+        QCOMPARE(area->viewport()->size(), QSize(684, 386));
+        QCOMPARE(view->size(), QSize(684, 386));
+        QCOMPARE(view->pos(), QPoint(0, 0));
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        QCOMPARE(view->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
                  samplePage(InvoiceKind::Rental).convertToFormat(QImage::Format_RGB32));
-        QCOMPARE(w->ToolBar1->height(), 25);
-        QCOMPARE(w->sbarMain->height(), 19);
+        QCOMPARE(TestUi::child<QToolBar>(w, "toolBar")->height(), 25);
+        QCOMPARE(TestUi::child<QStatusBar>(w, "statusBar")->height(), 19);
         QCOMPARE(w->minimumSize(), w->maximumSize()); // not resizable
         w->close();
         flushDeletes();
@@ -144,65 +147,68 @@ private slots:
         RecordingPrompter prompter;
         PrintPreviewDialog* w = new PrintPreviewDialog(prompter);
         struct Button {
-            QToolButton* button;
+            const char* name;
             QString caption;
             QString hint;
             bool enabled;
         };
-        for (const Button& b : {Button{w->ToolButton1, u"打开"_s, u"打开"_s, false},
-                                Button{w->ToolButton2, u"保存为..."_s, u"保存为..."_s, true},
-                                Button{w->ToolButton3, u"打印"_s, u"打印报表"_s, true},
-                                Button{w->ToolButton5, u"第一页"_s, u"第一页"_s, false},
-                                Button{w->ToolButton6, u"上一页"_s, u"上一页"_s, false},
-                                Button{w->ToolButton7, u"下一页"_s, u"下一页"_s, false},
-                                Button{w->ToolButton8, u"最后一页"_s, u"最后一页"_s, false},
-                                Button{w->ToolButton11, u"缩小"_s, u"缩小"_s, false},
-                                Button{w->ToolButton12, u"放大"_s, u"放大"_s, false},
-                                Button{w->ToolButton13, u"适应到宽度"_s, u"适应到宽度"_s, false},
-                                Button{w->ToolButton14, u"适应到页面"_s, u"适应到页面"_s, false},
-                                Button{w->ToolButton15, u"退出"_s, u"退出"_s, true}}) {
-            QCOMPARE(b.button->text(), b.caption);
-            QCOMPARE(b.button->toolTip(), b.hint);
-            QCOMPARE(b.button->isEnabled(), b.enabled);
+        for (const Button& b : {Button{"openButton", u"打开"_s, u"打开"_s, false},
+                                Button{"saveButton", u"保存为..."_s, u"保存为..."_s, true},
+                                Button{"printButton", u"打印"_s, u"打印报表"_s, true},
+                                Button{"firstPageButton", u"第一页"_s, u"第一页"_s, false},
+                                Button{"previousPageButton", u"上一页"_s, u"上一页"_s, false},
+                                Button{"nextPageButton", u"下一页"_s, u"下一页"_s, false},
+                                Button{"lastPageButton", u"最后一页"_s, u"最后一页"_s, false},
+                                Button{"zoomOutButton", u"缩小"_s, u"缩小"_s, false},
+                                Button{"zoomInButton", u"放大"_s, u"放大"_s, false},
+                                Button{"fitWidthButton", u"适应到宽度"_s, u"适应到宽度"_s, false},
+                                Button{"fitPageButton", u"适应到页面"_s, u"适应到页面"_s, false},
+                                Button{"exitButton", u"退出"_s, u"退出"_s, true}}) {
+            const auto* button = TestUi::child<QToolButton>(w, b.name);
+            QCOMPARE(button->text(), b.caption);
+            QCOMPARE(button->toolTip(), b.hint);
+            QCOMPARE(button->isEnabled(), b.enabled);
         }
-        QCOMPARE(w->Panel1->text(), u"页面"_s);
-        QVERIFY(w->PageEdit->isEnabled());
-        QVERIFY(w->PageEdit->text().isEmpty());
-        QCOMPARE(w->PageEdit->width(), 49);
-        QCOMPARE(w->PageLabel->text(), u"of 3000"_s);
-        QCOMPARE(w->Panel3->text(), u"缩放"_s);
-        QCOMPARE(w->ZoomEdit->text(), u"100.0"_s);
-        QVERIFY(!w->ZoomEdit->isEnabled());
-        QCOMPARE(w->Panel2->text(), u"%"_s);
+        QCOMPARE(TestUi::child<QLabel>(w, "pageCaption")->text(), u"页面"_s);
+        QVERIFY(TestUi::child<QLineEdit>(w, "pageBox")->isEnabled());
+        QVERIFY(TestUi::child<QLineEdit>(w, "pageBox")->text().isEmpty());
+        QCOMPARE(TestUi::child<QLineEdit>(w, "pageBox")->width(), 49);
+        QCOMPARE(TestUi::child<QLabel>(w, "pageCountLabel")->text(), u"of 3000"_s);
+        QCOMPARE(TestUi::child<QLabel>(w, "zoomCaption")->text(), u"缩放"_s);
+        QCOMPARE(TestUi::child<QLineEdit>(w, "zoomBox")->text(), u"100.0"_s);
+        QVERIFY(!TestUi::child<QLineEdit>(w, "zoomBox")->isEnabled());
+        QCOMPARE(TestUi::child<QLabel>(w, "percentLabel")->text(), u"%"_s);
 
         struct Item {
-            QAction* action;
+            const char* name;
             QString caption;
             bool enabled;
             QKeySequence shortcut;
         };
         const auto ctrl = [](int key) { return QKeySequence(Qt::CTRL | Qt::Key(key)); };
         for (const Item& i :
-             {Item{w->Open1, u"打开"_s, false, ctrl(Qt::Key_O)},
-              Item{w->SaveAs1, u"保存为"_s, true, ctrl(Qt::Key_S)},
-              Item{w->Print1, u"打印"_s, true, ctrl(Qt::Key_P)}, Item{w->Exit1, u"退出"_s, true, {}},
-              Item{w->First1, u"第一页"_s, true, ctrl(Qt::Key_Home)},
-              Item{w->Previous1, u"上一页"_s, true, ctrl(Qt::Key_PageUp)},
-              Item{w->Next1, u"下一页"_s, true, ctrl(Qt::Key_PageDown)},
-              Item{w->Last1, u"最后一页"_s, true, ctrl(Qt::Key_End)},
-              Item{w->GotoPage1, u"转到页面"_s, true, ctrl(Qt::Key_G)}, Item{w->In1, u"缩小"_s, true, {}},
-              Item{w->Out1, u"放大"_s, true, {}}, Item{w->Page2, u"适应到页面"_s, true, ctrl(Qt::Key_F)},
-              Item{w->PageWidth1, u"适应到宽度"_s, true, ctrl(Qt::Key_W)}, Item{w->In2, u"缩小"_s, true, {}},
-              Item{w->Out2, u"放大"_s, true, {}}}) {
-            QCOMPARE(i.action->text(), i.caption);
-            QCOMPARE(i.action->isEnabled(), i.enabled);
-            QCOMPARE(i.action->shortcut(), i.shortcut);
+             {Item{"openAction", u"打开"_s, false, ctrl(Qt::Key_O)},
+              Item{"saveAsAction", u"保存为"_s, true, ctrl(Qt::Key_S)},
+              Item{"printAction", u"打印"_s, true, ctrl(Qt::Key_P)}, Item{"exitAction", u"退出"_s, true, {}},
+              Item{"firstPageAction", u"第一页"_s, true, ctrl(Qt::Key_Home)},
+              Item{"previousPageAction", u"上一页"_s, true, ctrl(Qt::Key_PageUp)},
+              Item{"nextPageAction", u"下一页"_s, true, ctrl(Qt::Key_PageDown)},
+              Item{"lastPageAction", u"最后一页"_s, true, ctrl(Qt::Key_End)},
+              Item{"goToPageAction", u"转到页面"_s, true, ctrl(Qt::Key_G)},
+              Item{"zoomOutAction", u"缩小"_s, true, {}}, Item{"zoomInAction", u"放大"_s, true, {}},
+              Item{"fitPageAction", u"适应到页面"_s, true, ctrl(Qt::Key_F)},
+              Item{"fitWidthAction", u"适应到宽度"_s, true, ctrl(Qt::Key_W)},
+              Item{"pageMenuZoomOut", u"缩小"_s, true, {}}, Item{"pageMenuZoomIn", u"放大"_s, true, {}}}) {
+            const auto* action = TestUi::child<QAction>(w, i.name);
+            QCOMPARE(action->text(), i.caption);
+            QCOMPARE(action->isEnabled(), i.enabled);
+            QCOMPARE(action->shortcut(), i.shortcut);
         }
-        QCOMPARE(w->File1->title(), u"文件"_s);
-        QCOMPARE(w->Page1->title(), u"页面"_s);
-        QCOMPARE(w->Zoom1->title(), u"缩放"_s);
-        QCOMPARE(w->PopupMenu1->actions().size(), 2);
-        QCOMPARE(w->ScrollBox1->contextMenuPolicy(), Qt::CustomContextMenu);
+        QCOMPARE(TestUi::child<QMenu>(w, "fileMenu")->title(), u"文件"_s);
+        QCOMPARE(TestUi::child<QMenu>(w, "pageNavigationMenu")->title(), u"页面"_s);
+        QCOMPARE(TestUi::child<QMenu>(w, "zoomMenu")->title(), u"缩放"_s);
+        QCOMPARE(TestUi::child<QMenu>(w, "pageMenu")->actions().size(), 2);
+        QCOMPARE(TestUi::child<QScrollArea>(w, "pageArea")->contextMenuPolicy(), Qt::CustomContextMenu);
         delete w;
     }
 
@@ -213,12 +219,14 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QPoint at(100, 100);
-        const QPoint global = w->Image1->mapToGlobal(at);
+        auto* view = TestUi::child<QLabel>(w, "pageView");
+        auto* menu = TestUi::child<QMenu>(w, "pageMenu");
+        const QPoint global = view->mapToGlobal(at);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
-        QApplication::sendEvent(w->Image1, &event);
-        QTRY_VERIFY(w->PopupMenu1->isVisible());
-        QCOMPARE(w->PopupMenu1->pos(), global);
-        w->PopupMenu1->hide();
+        QApplication::sendEvent(view, &event);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), global);
+        menu->hide();
         w->close();
     }
 
@@ -265,7 +273,7 @@ private slots:
         QCOMPARE(QImage(path, "BMP").size(), QSize(684, 386));
         QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(printing, 0);
-        w->SaveAs1->trigger();
+        TestUi::child<QAction>(w, "saveAsAction")->trigger();
         QCOMPARE(asked, 2);
         QVERIFY(prompter.prompts.isEmpty());
         w->close();
@@ -276,13 +284,13 @@ private slots:
         RecordingPrompter prompter;
         QPointer<PrintPreviewDialog> w = new PrintPreviewDialog(prompter);
         w->chooseSaveFile = [] { return QString(); };
-        w->ToolButton2->click();
+        TestUi::child<QToolButton>(w, "saveButton")->click();
         QVERIFY(prompter.prompts.isEmpty());
         QVERIFY(QDir(dir.path()).isEmpty());
 
         const QString bad = dir.filePath(u"no/such/dir/page.png"_s);
         w->chooseSaveFile = [&] { return bad; };
-        w->ToolButton2->click();
+        TestUi::child<QToolButton>(w, "saveButton")->click();
         QCOMPARE(prompter.prompts.size(), 1);
         QVERIFY(prompter.lastText().contains(bad));
         QCOMPARE(prompter.prompts[0].kind, PromptKind::Error);
@@ -299,7 +307,7 @@ private slots:
             dialogShown = true;
             return true;
         };
-        w->ToolButton3->click();
+        TestUi::child<QToolButton>(w, "printButton")->click();
         QCOMPARE(prompter.prompts.size(), 1);
         QCOMPARE(prompter.prompts[0].text, u"请首先安装打印机"_s);
         QCOMPARE(prompter.prompts[0].caption, u"地税发票打印系统"_s);
@@ -331,7 +339,7 @@ private slots:
             printer.setResolution(resolution);
             return accept;
         };
-        w->ToolButton3->click();
+        TestUi::child<QToolButton>(w, "printButton")->click();
         QVERIFY(prompter.prompts.isEmpty());
         if (!accept) {
             QVERIFY(!QFile::exists(path));
@@ -358,10 +366,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         switch (way) {
         case 0:
-            w->ToolButton15->click();
+            TestUi::child<QToolButton>(w, "exitButton")->click();
             break;
         case 1:
-            w->Exit1->trigger();
+            TestUi::child<QAction>(w, "exitAction")->trigger();
             break;
         case 2:
             w->close();

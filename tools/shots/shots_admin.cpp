@@ -3,7 +3,6 @@
 // Usage: shots_admin OUTDIR (run on the offscreen platform by scripts/screenshots).
 #include <QApplication>
 #include <QDir>
-#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "ShotSupport.h"
@@ -50,7 +49,7 @@ int main(int argc, char* argv[]) {
         state.operatorName = u"admin"_s;
         OperatorsDialog window(state, data, prompter);
         failures += !grab(window, out.filePath(u"adminman.png"_s));
-        window.cxButton3Click();
+        window.addOrCancel();
         settle();
         failures += !grab(window, out.filePath(u"adminman-adding.png"_s));
     }
@@ -60,15 +59,18 @@ int main(int argc, char* argv[]) {
         OperatorsDialog window(state, data, prompter);
         window.show();
         settle();
-        window.cxButton1Click();
+        window.modifyOrCancel();
         failures += !grab(window, out.filePath(u"adminman-operator.png"_s));
     }
     {
         BackupDialog window(state, data, prompter);
-        const char* names[] = {"backup-access.png", "backup-sql.png", "backup-compact.png"};
-        for (int page = 0; page < 3; ++page) {
-            window.AdvPageControl1->setCurrentIndex(page);
-            failures += !grab(window, out.filePath(QString::fromLatin1(names[page])));
+        using Page = BackupDialog::Page;
+        const std::pair<Page, const char*> shots[] = {{Page::EmbeddedFile, "backup-access.png"},
+                                                      {Page::ServerDatabase, "backup-sql.png"},
+                                                      {Page::Compaction, "backup-compact.png"}};
+        for (const auto& [page, name] : shots) {
+            window.showPage(page);
+            failures += !grab(window, out.filePath(QString::fromLatin1(name)));
         }
     }
     return failures == 0 ? 0 : 1;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "../../tests/support/Widgets.h"
 #include "ShotSupport.h"
 #include "app/AboutDialog.h"
 #include "app/LoginDialog.h"
@@ -33,7 +34,7 @@ int main(int argc, char* argv[]) {
     {
         LoginDialog login(state, data, prompter);
         failures += !Shots::grab(login, out.filePath(u"login.png"_s));
-        login.CheckBox1->click();
+        TestUi::child<QCheckBox>(&login, "setupBox")->click();
         Shots::settle();
         failures += !Shots::grab(login, out.filePath(u"login-setup.png"_s));
     }
