@@ -2,7 +2,6 @@
 // every byte the program does not own.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +10,7 @@
 #include "data/SettingsCipher.h"
 #include "data/WholeFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/ToolRunner.h"
 
 using namespace Qt::StringLiterals;
 using namespace SettingsCipher;
@@ -300,23 +300,18 @@ private slots:
         static QTemporaryDir dir; // shared by the rows: set, then show
         if (!args.contains(u"--dir"_s))
             args << u"--dir"_s << dir.path();
-        QProcess tool;
-        tool.start(QStringLiteral(TAX_TOOL_PATH), QStringList{u"config"_s} + args);
-        QVERIFY(tool.waitForFinished(30000));
-        const QString out =
-            QString::fromUtf8(exitCode == 0 ? tool.readAllStandardOutput() : tool.readAllStandardError());
-        QCOMPARE(tool.exitCode(), exitCode);
+        const ToolRunner::Result run = ToolRunner::run(QStringList{u"config"_s} + args);
+        const QString out = exitCode == 0 ? run.out : run.err;
+        QCOMPARE(run.code, exitCode);
         QVERIFY2(out.contains(output), qPrintable(out));
     }
 
     void toolConfigMalformed() {
         QTemporaryDir dir;
         writeAll(ConfigFile::filePath(dir.path()), "[Defaults]\r\nDataConfig=not hex\r\n"_ba);
-        QProcess tool;
-        tool.start(QStringLiteral(TAX_TOOL_PATH), {u"config"_s, u"show"_s, u"--dir"_s, dir.path()});
-        QVERIFY(tool.waitForFinished(30000));
-        QCOMPARE(tool.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(NotHexError));
+        const ToolRunner::Result run = ToolRunner::run({u"config"_s, u"show"_s, u"--dir"_s, dir.path()});
+        QCOMPARE(run.code, 1);
+        QVERIFY(run.err.contains(NotHexError));
     }
 
     // The disk fills up while Config.Ini is written (the routine of the login window's save and of the
