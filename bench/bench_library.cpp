@@ -15,8 +15,9 @@
 
 #include "data/ConnectionString.h"
 #include "data/Database.h"
+#include "library/LibraryFigures.h"
 #include "library/LibraryModel.h"
-#include "library/LibraryQuery.h"
+#include "library/LibrarySearch.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,7 +7,9 @@
 #include "data/Database.h"
 #include "data/WholeFile.h"
 #include "invoice/ValueTypes.h"
-#include "library/LibraryQuery.h"
+#include "library/LibraryCsv.h"
+#include "library/LibraryFigures.h"
+#include "library/LibrarySearch.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,6 +5,6 @@
 void MainWindow::SpeedButton1Click() {
     // One library window for the life of the main window, shown modally each time.
     if (!GenLibrary)
-        GenLibrary = new InvoiceLibraryDialog(state(), data(), prompter(), this);
+        GenLibrary = new InvoiceLibraryDialog(data(), prompter(), this);
     GenLibrary->exec();
 }

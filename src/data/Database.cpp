@@ -43,14 +43,24 @@ QString Database::resolveFile(const QString& dataSource, const QString& appDir) 
 
 bool Database::open(const QString& connectionString, const QString& appDir, QString* error) {
     close();
+    ConnectionSpec connection;
+    QString parseError;
+    if (!ConnectionSpec::parse(connectionString, connection, parseError)) {
+        if (error)
+            *error = parseError;
+        return false;
+    }
+    return open(connection, appDir, error);
+}
+
+bool Database::open(const ConnectionSpec& connection, const QString& appDir, QString* error) {
+    close();
     auto fail = [&](const QString& text) {
         if (error)
             *error = text;
         return false;
     };
-    QString parseError;
-    if (!ConnectionSpec::parse(connectionString, link_, parseError))
-        return fail(parseError);
+    link_ = connection;
 
     db_ = QSqlDatabase();
     if (QSqlDatabase::contains(name_))
@@ -111,6 +121,13 @@ bool Database::open(const QString& connectionString, const QString& appDir, QStr
     QString ignored;
     OwnTables::add(*this, ignored);
     return true;
+}
+
+ConnectionSpec Database::connectionSpec() const {
+    ConnectionSpec connection = link_;
+    if (connection.provider == ConnectionSpec::Provider::SQLite)
+        connection.dataSource = sqliteFile_;
+    return connection;
 }
 
 void Database::close() {

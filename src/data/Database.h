@@ -40,6 +40,8 @@ public:
     // the rollback-journal mode, and one that cannot be is refused. On failure returns false and sets
     // error to a text that holds the cause (the database's own message where there is one).
     bool open(const QString& connectionString, const QString& appDir, QString* error = nullptr);
+    // The same, for a connection string already parsed.
+    bool open(const ConnectionSpec& connection, const QString& appDir, QString* error = nullptr);
     void close();
     bool isOpen() const;
 
@@ -50,6 +52,9 @@ public:
     sqlite3* sqliteHandle();
     // The SQLite file in use (absolute), empty for a server.
     QString sqliteFile() const { return sqliteFile_; }
+    // The connection as parsed when it was opened, an SQLite file named by its absolute path: a second
+    // connection to the very same database opens from it, whatever the program's directory.
+    ConnectionSpec connectionSpec() const;
 
     // Prepares sql, binds values in order to its '?' placeholders, runs it. Throws DbError on failure.
     QSqlQuery run(const QString& sql, const QVariantList& values = {});

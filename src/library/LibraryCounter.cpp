@@ -27,16 +27,16 @@ void LibraryCounter::post(int generation, std::function<void()> deliver) {
         Qt::QueuedConnection);
 }
 
-void LibraryCounter::start(const QString& connectionString, const QString& appDir, const Kind& kind,
-                           const LibrarySearch& search, int pageSize) {
+void LibraryCounter::start(const ConnectionSpec& connection, const Kind& kind, const LibrarySearch& search,
+                           int pageSize) {
     stop();
     cancel_ = false;
     busy_ = true;
     const int generation = generation_;
-    thread_ = std::thread([this, generation, connectionString, appDir, kind = &kind, search, pageSize] {
+    thread_ = std::thread([this, generation, connection, kind = &kind, search, pageSize] {
         Database db;
         QString error;
-        if (!db.open(connectionString, appDir, &error)) {
+        if (!db.open(connection, QString(), &error)) {
             post(generation, [this, error] {
                 busy_ = false;
                 emit failed(error, true);

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <thread>
 
-#include "library/LibraryQuery.h"
+#include "data/ConnectionString.h"
+#include "library/LibraryFigures.h"
+#include "library/LibrarySearch.h"
 
 // Counts a listing's figures in a thread of its own, over a connection of its own (the window's connection
 // stays free for the list's pages), so that the window stays responsive while a large table is counted.
@@ -17,8 +19,9 @@ public:
     explicit LibraryCounter(QObject* parent = nullptr);
     ~LibraryCounter() override;
 
-    void start(const QString& connectionString, const QString& appDir, const Kind& kind,
-               const LibrarySearch& search, int pageSize);
+    // Counts search's rows of kind's table over a connection of its own to the database connection names
+    // (Database::connectionSpec() of the window's connection).
+    void start(const ConnectionSpec& connection, const Kind& kind, const LibrarySearch& search, int pageSize);
     // Cancels a running count and waits for its thread.
     void stop();
     bool isBusy() const { return busy_; }

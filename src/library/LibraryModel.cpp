@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "data/Database.h"
+#include "library/LibraryCells.h"
+#include "library/LibraryChanges.h"
 
 using namespace Qt::StringLiterals;
 

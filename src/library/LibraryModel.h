@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "library/LibraryQuery.h"
+#include "library/LibraryFigures.h"
+#include "library/LibrarySearch.h"
 
 class Database;
 

@@ -13,30 +13,15 @@
 #include "data/Database.h"
 #include "storage/Schema.h"
 #include "support/TestDb.h"
+#include "support/ToolRunner.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = ToolRunner::Result;
 
 Run tool(const QStringList& args) {
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s, args);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-QString toolPath() {
-    return QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s;
+    return ToolRunner::run(args);
 }
 
 QByteArray digest(const QString& path) {
@@ -240,10 +225,10 @@ private slots:
         auto lock = std::make_unique<Connection>(file);
         QCOMPARE(lock->run(u"BEGIN EXCLUSIVE"_s), QStringList());
         QProcess first, second;
-        first.start(toolPath(), command);
+        ToolRunner::start(first, command);
         const QString firstFile = awaitNewFile(scratch, filter, stale);
         QVERIFY2(!firstFile.isEmpty(), "the first run made no temporary file");
-        second.start(toolPath(), command);
+        ToolRunner::start(second, command);
         const QString secondFile = awaitNewFile(scratch, filter, stale + QStringList{firstFile});
         QVERIFY2(!secondFile.isEmpty(), "the second run made no temporary file");
 
@@ -254,10 +239,10 @@ private slots:
         QVERIFY(present.contains(firstFile));
 
         lock.reset();
-        for (QProcess* run : {&first, &second}) {
-            QVERIFY(run->waitForFinished(120000));
-            const QString err = QString::fromUtf8(run->readAllStandardError());
-            QVERIFY2(run->exitCode() == 0 || err.contains(u"改动"_s), qPrintable(err));
+        for (QProcess* process : {&first, &second}) {
+            const Run run = ToolRunner::finish(*process, 120000);
+            QVERIFY(run.code >= 0);
+            QVERIFY2(run.code == 0 || run.err.contains(u"改动"_s), qPrintable(run.err));
         }
         QCOMPARE(QDir(scratch).entryList({filter, u"BKdata-*"_s, u"*-journal"_s}, QDir::Files),
                  QStringList());

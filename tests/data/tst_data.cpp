@@ -1,5 +1,4 @@
 // The data layer: connection strings, opening the connection and its failures, the schema.
-#include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +10,7 @@
 #include "data/Gbk.h"
 #include "storage/Schema.h"
 #include "support/TestDb.h"
+#include "support/ToolRunner.h"
 
 using namespace Qt::StringLiterals;
 
@@ -162,13 +162,10 @@ private slots:
             QVERIFY2(!connection.isEmpty(), qPrintable(error));
         }
         const auto run = [&](const QStringList& args, QString* text = nullptr) {
-            QProcess tool;
-            tool.start(QStringLiteral(TAX_TOOL_PATH), QStringList{u"initdb"_s} + args);
-            if (!tool.waitForFinished(60000))
-                return -1;
+            const ToolRunner::Result tool = ToolRunner::run(QStringList{u"initdb"_s} + args);
             if (text)
-                *text = QString::fromUtf8(tool.readAllStandardError());
-            return tool.exitCode();
+                *text = tool.err;
+            return tool.code;
         };
         QCOMPARE(run({connection, u"--dir"_s, dir.path()}), 0);
         Database db;

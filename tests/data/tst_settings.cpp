@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +17,7 @@
 #include "data/WholeFile.h"
 #include "storage/Schema.h"
 #include "support/FileSizeLimit.h"
+#include "support/ToolRunner.h"
 
 using namespace Qt::StringLiterals;
 using namespace SettingsCipher;
@@ -307,23 +307,18 @@ private slots:
         static QTemporaryDir dir; // shared by the rows: set, then show
         if (!args.contains(u"--dir"_s))
             args << u"--dir"_s << dir.path();
-        QProcess tool;
-        tool.start(QStringLiteral(TAX_TOOL_PATH), QStringList{u"config"_s} + args);
-        QVERIFY(tool.waitForFinished(30000));
-        const QString out =
-            QString::fromUtf8(exitCode == 0 ? tool.readAllStandardOutput() : tool.readAllStandardError());
-        QCOMPARE(tool.exitCode(), exitCode);
+        const ToolRunner::Result run = ToolRunner::run(QStringList{u"config"_s} + args);
+        const QString out = exitCode == 0 ? run.out : run.err;
+        QCOMPARE(run.code, exitCode);
         QVERIFY2(out.contains(output), qPrintable(out));
     }
 
     void toolConfigMalformed() {
         QTemporaryDir dir;
         writeAll(ConfigFile::filePath(dir.path()), "[Defaults]\r\nDataConfig=not hex\r\n"_ba);
-        QProcess tool;
-        tool.start(QStringLiteral(TAX_TOOL_PATH), {u"config"_s, u"show"_s, u"--dir"_s, dir.path()});
-        QVERIFY(tool.waitForFinished(30000));
-        QCOMPARE(tool.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(NotHexError));
+        const ToolRunner::Result run = ToolRunner::run({u"config"_s, u"show"_s, u"--dir"_s, dir.path()});
+        QCOMPARE(run.code, 1);
+        QVERIFY(run.err.contains(NotHexError));
     }
 
     // Config.Ini, the embedded database and its backups hold secrets: new ones are their owner's alone,
@@ -364,12 +359,11 @@ private slots:
     void toolSecretsOffTheCommandLine() {
         QTemporaryDir dir;
         const auto run = [&](const QStringList& args, const QByteArray& input = {}) {
-            QProcess tool;
-            tool.start(QStringLiteral(TAX_TOOL_PATH), args + QStringList{u"--dir"_s, dir.path()});
-            tool.write(input);
-            tool.closeWriteChannel();
-            tool.waitForFinished(60000);
-            return std::make_pair(tool.exitCode(), QString::fromUtf8(tool.readAllStandardError()));
+            ToolRunner::Setup setup;
+            setup.input = input;
+            const ToolRunner::Result result =
+                ToolRunner::run(args + QStringList{u"--dir"_s, dir.path()}, setup);
+            return std::make_pair(result.code, result.err);
         };
         const QString pg = u"Provider=PostgreSQL;Data Source=h;Initial Catalog=d;User ID=u;Password=s3cret"_s;
         QCOMPARE(run({u"config"_s, u"set"_s, u"--db-file"_s, u"-"_s}, pg.toUtf8() + "\n").first, 0);

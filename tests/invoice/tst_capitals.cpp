@@ -1,8 +1,8 @@
 #include <QCoreApplication>
-#include <QProcess>
 #include <QtTest>
 
 #include "invoice/AmountInCapitals.h"
+#include "support/ToolRunner.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,18 +94,10 @@ void TestCapitals::largestAmountReadsBack() {
     QVERIFY(Money::parse(u"92233720368546.99995"_s) == largest); // rounds up to it
 }
 
-namespace {
-QString toolPath() {
-    return QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s;
-}
-} // namespace
-
 void TestCapitals::toolPrintsOneLinePerAmount() {
-    QProcess tool;
-    tool.start(toolPath(), {u"capitals"_s, u"120.5"_s, u"0"_s, u"1005.07"_s});
-    QVERIFY(tool.waitForFinished(30000));
-    QCOMPARE(tool.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), u"壹佰贰拾圆伍角整\n零\n壹仟零伍圆零柒分\n"_s);
+    const ToolRunner::Result tool = ToolRunner::run({u"capitals"_s, u"120.5"_s, u"0"_s, u"1005.07"_s});
+    QCOMPARE(tool.code, 0);
+    QCOMPARE(tool.out, u"壹佰贰拾圆伍角整\n零\n壹仟零伍圆零柒分\n"_s);
 }
 
 void TestCapitals::toolRefusesABadAmount_data() {
@@ -120,13 +112,11 @@ void TestCapitals::toolRefusesABadAmount_data() {
 void TestCapitals::toolRefusesABadAmount() {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
-    QProcess tool;
-    tool.start(toolPath(), QStringList{u"capitals"_s} + args);
-    QVERIFY(tool.waitForFinished(30000));
-    QVERIFY(tool.exitCode() != 0);
+    const ToolRunner::Result tool = ToolRunner::run(QStringList{u"capitals"_s} + args);
+    QVERIFY(tool.code > 0);
     // nothing half-done: no amount is printed when one of them is bad
-    QCOMPARE(tool.readAllStandardOutput(), QByteArray());
-    QVERIFY2(QString::fromUtf8(tool.readAllStandardError()).contains(message), qPrintable(message));
+    QCOMPARE(tool.out, QString());
+    QVERIFY2(tool.err.contains(message), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestCapitals)

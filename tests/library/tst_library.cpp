@@ -2,16 +2,21 @@
 // the paged list, the counting thread and the CSV export, on SQLite and PostgreSQL.
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QProcess>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "LibraryFixture.h"
+#include "data/ConnectionString.h"
 #include "invoice/Layouts.h"
+#include "library/LibraryChanges.h"
 #include "library/LibraryCounter.h"
+#include "library/LibraryCsv.h"
+#include "library/LibraryFigures.h"
 #include "library/LibraryModel.h"
-#include "library/LibraryQuery.h"
+#include "library/LibrarySearch.h"
 #include "storage/InvoiceStore.h"
+#include "support/ToolRunner.h"
 
 using namespace Qt::StringLiterals;
 
@@ -365,7 +370,7 @@ private slots:
 
         LibraryCounter counter;
         QSignalSpy finished(&counter, &LibraryCounter::finished);
-        counter.start(f.connection, f.dir.path(), rental(), LibrarySearch::all(), LibraryModel::PageSize);
+        counter.start(f.db.connectionSpec(), rental(), LibrarySearch::all(), LibraryModel::PageSize);
         QVERIFY(finished.wait(20000));
         const auto figures = finished.first().first().value<LibraryFigures>();
         QCOMPARE(figures.rows, qint64(rows));
@@ -381,6 +386,30 @@ private slots:
             QCOMPARE(model.rowId(r), qint64(10 + 3 * r));
             QCOMPARE(model.text(r, 1), u"%1"_s.arg(40000000 + r / 2));
         }
+    }
+
+    // The counter's own connection reaches the very database the window's connection has open: an SQLite file
+    // named relative to the program's directory, a server with its password.
+    void counterOpensTheSameDatabase_data() { addProviderRows(); }
+    void counterOpensTheSameDatabase() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        f.addTwoRentalInvoices();
+        ConnectionSpec spec;
+        QString error;
+        QVERIFY2(ConnectionSpec::parse(f.connection, spec, error), qPrintable(error));
+        if (spec.provider == ConnectionSpec::Provider::SQLite)
+            spec.dataSource = QDir(f.dir.path()).relativeFilePath(spec.dataSource);
+        Database window;
+        QVERIFY2(window.open(spec.toString(), f.dir.path(), &error), qPrintable(error));
+        LibraryCounter counter;
+        QSignalSpy finished(&counter, &LibraryCounter::finished);
+        QSignalSpy failed(&counter, &LibraryCounter::failed);
+        counter.start(window.connectionSpec(), rental(), LibrarySearch::all(), LibraryModel::PageSize);
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), 20000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        QCOMPARE(finished.first().first().value<LibraryFigures>().invoices, qint64(2));
     }
 
     // A paged, searched list whose rows change: an edit that takes a row out of the search keeps it in the
@@ -565,17 +594,14 @@ private slots:
         f.addTwoRentalInvoices();
         f.add(u"TaxZly"_s, 5, u"20090003"_s, u"甲'公司"_s, u"2009-05-04 00:00:00"_s, u"9.99"_s);
         auto tool = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
-            QProcess process;
-            process.start(QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s,
-                          QStringList{u"library"_s} + args +
-                              QStringList{u"--db"_s, f.connection, u"--dir"_s, f.dir.path()});
-            if (!process.waitForFinished(60000))
-                return -1;
+            const ToolRunner::Result run =
+                ToolRunner::run(QStringList{u"library"_s} + args +
+                                QStringList{u"--db"_s, f.connection, u"--dir"_s, f.dir.path()});
             if (out)
-                *out = QString::fromUtf8(process.readAllStandardOutput());
+                *out = run.out;
             if (err)
-                *err = QString::fromUtf8(process.readAllStandardError());
-            return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+                *err = run.err;
+            return run.code;
         };
         QString out, err;
         QCOMPARE(tool({u"FP01"_s}, &out, &err), 0);

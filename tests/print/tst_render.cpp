@@ -1,7 +1,6 @@
 // taxinvoice-tool render: the stored invoice's page drawn with the same routines as the print command.
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,23 +13,16 @@
 #include "print/PageFonts.h"
 #include "storage/InvoiceStore.h"
 #include "support/TestDb.h"
+#include "support/ToolRunner.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = ToolRunner::Result;
 
 Run tool(const QStringList& args) {
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s, args);
-    process.waitForFinished(60000);
-    return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-               QString::fromUtf8(process.readAllStandardError())};
+    return ToolRunner::run(args);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +16,7 @@
 #include "storage/HeaderCheck.h"
 #include "storage/InvoiceJson.h"
 #include "storage/InvoiceStore.h"
+#include "support/ToolRunner.h"
 
 using namespace Qt::StringLiterals;
 using namespace StorageFixture;
@@ -37,15 +37,12 @@ class TestStorage : public QObject {
 
     // Runs taxinvoice-tool (built beside the tests) and returns its exit code.
     int tool(const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
-        QProcess process;
-        process.start(QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s, args);
-        if (!process.waitForFinished(60000))
-            return -1;
+        const ToolRunner::Result run = ToolRunner::run(args);
         if (out)
-            *out = QString::fromUtf8(process.readAllStandardOutput());
+            *out = run.out;
         if (err)
-            *err = QString::fromUtf8(process.readAllStandardError());
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+            *err = run.err;
+        return run.code;
     }
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = dir_.filePath(name);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,18 +12,14 @@
 #include "invoice/Layouts.h"
 #include "print/PrintSamples.h"
 #include "storage/InvoiceStore.h"
-#include "support/FileSizeLimit.h"
 #include "support/TestDb.h"
+#include "support/ToolRunner.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = ToolRunner::Result;
 
 } // namespace
 
@@ -40,24 +35,17 @@ class TestTool : public QObject {
 
     // Runs the companion; a limit above 0 lets no file it writes grow beyond that many bytes.
     Run tool(const QStringList& args, rlim_t limit = 0, bool fullOutput = false) const {
-        QProcess process;
-        if (limit > 0)
-            FileSizeLimit::apply(process, limit);
-        if (fullOutput)
-            process.setStandardOutputFile(u"/dev/full"_s);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime_.path());
-        process.setProcessEnvironment(environment);
         QStringList all = args;
         if (args.first() != u"capitals"_s)
             all << u"--dir"_s << dir_.path();
         if (args.first() != u"capitals"_s && args.first() != u"config"_s)
             all << u"--db"_s << connection_;
-        process.start(QCoreApplication::applicationDirPath() + u"/taxinvoice-tool"_s, all);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return {};
-        return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                   QString::fromUtf8(process.readAllStandardError())};
+        ToolRunner::Setup setup;
+        setup.environment = {{u"XDG_RUNTIME_DIR"_s, runtime_.path()}};
+        setup.fileSizeLimit = limit;
+        if (fullOutput)
+            setup.outputFile = u"/dev/full"_s;
+        return ToolRunner::run(all, setup);
     }
 
     static QByteArray contents(const QString& file) {

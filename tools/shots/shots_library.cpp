@@ -82,13 +82,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     SilentPrompter prompter;
-    InvoiceLibraryDialog window(state, data, prompter);
+    InvoiceLibraryDialog window(data, prompter);
     int failures = 0;
     window.show();
     settle(window);
     failures += !window.grab().save(out.filePath(u"library.png"_s));
-    window.AdvComboBox1->setCurrentIndex(1);
-    window.cxButton2->click();
+    window.findChild<QComboBox*>(u"kindBox"_s)->setCurrentIndex(1);
+    window.findChild<QPushButton*>(u"editButton"_s)->click();
     settle(window);
     failures += !window.grab().save(out.filePath(u"library-construction-edit.png"_s));
     return failures == 0 ? 0 : 1;

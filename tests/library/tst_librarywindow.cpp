@@ -23,6 +23,7 @@
 #include "library/LibraryModel.h"
 #include "library/LibraryPrint.h"
 #include "support/RecordingPrompter.h"
+#include "support/Widgets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,17 +32,12 @@ namespace {
 // A shown library window over a fixture's database.
 struct Window {
     LibraryFixture& f;
-    AppState state;
     RecordingPrompter prompter;
+    // The window counts over a connection of its own to the database its data module has open.
     InvoiceLibraryDialog window;
 
-    explicit Window(LibraryFixture& fixture)
-        : f(fixture), state(makeState(fixture)), window(state, fixture.db, prompter) {}
-    static AppState makeState(LibraryFixture&) {
-        // The window counts over a connection of its own to the database its data module has open; it needs
-        // nothing from the process state for that.
-        return AppState{};
-    }
+    explicit Window(LibraryFixture& fixture) : f(fixture), window(fixture.db, prompter) {}
+    QTableView* listView() const { return TestUi::child<QTableView>(&window, "listView"); }
     bool settle() {
         // The figures are counted in a thread of their own; wait for them.
         QDeadlineTimer deadline(20000);
@@ -56,7 +52,7 @@ struct Window {
         return list;
     }
     void clickRow(int row) {
-        QTableView* view = window.DBAdvGrid1;
+        QTableView* view = listView();
         const QModelIndex index = view->model()->index(row, 1);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
@@ -69,7 +65,7 @@ struct Window {
     }
     // Types text into a cell through the editor the view opens over it; false when no editor opens.
     bool typeInto(int row, int column, const QString& text) {
-        QTableView* view = window.DBAdvGrid1;
+        QTableView* view = listView();
         const QModelIndex index = view->model()->index(row, column);
         view->setCurrentIndex(index);
         view->edit(index);
@@ -84,7 +80,7 @@ struct Window {
         return true;
     }
     void clickHeading() {
-        QHeaderView* header = window.DBAdvGrid1->horizontalHeader();
+        QHeaderView* header = listView()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
     }
@@ -92,7 +88,7 @@ struct Window {
 
 } // namespace
 
-class TestGenLibrary : public QObject {
+class TestLibraryWindow : public QObject {
     Q_OBJECT
 private slots:
     // Every control of the window: its place (left, top, width, height; width 0 for a label that sizes to
@@ -104,32 +100,32 @@ private slots:
         auto row = [](const char* name, int x, int y, int w, int h, const QString& text) {
             QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << text;
         };
-        row("GroupBox1", 0, 0, 729, 41, u""_s);
-        row("Label1", 8, 16, 0, 0, u"发票种类  "_s);
-        row("AdvComboBox1", 64, 16, 129, 21, u""_s);
-        row("Label2", 200, 16, 0, 0, u"发票号码   "_s);
-        row("AdvEdit1", 264, 16, 121, 21, u" 发票号码进行查询"_s);
-        row("CheckBox1", 392, 16, 73, 17, u"模糊查询"_s);
-        row("Label3", 472, 16, 0, 0, u"单位名称  "_s);
-        row("AdvEdit2", 528, 16, 185, 21, u"以单位名称进行查询"_s);
-        row("DBAdvGrid1", 0, 40, 729, 361, u""_s);
-        row("GroupBox2", 0, 400, 729, 97, u"发票库管理"_s);
-        row("Label4", 24, 24, 0, 0, u"查询日期"_s);
-        row("cxDateEdit1", 80, 24, 89, 21, u""_s);
-        row("Label5", 176, 24, 0, 0, u"------至-------"_s);
-        row("cxDateEdit2", 232, 24, 121, 21, u""_s);
-        row("Label6", 24, 56, 0, 0, u"总共金额"_s);
-        row("cxTextEdit1", 80, 56, 89, 21, u""_s);
-        row("Label7", 176, 56, 0, 0, u"发票份数"_s);
-        row("cxTextEdit2", 232, 56, 121, 21, u""_s);
-        row("cxButton19", 371, 17, 75, 25, u"查  询"_s);
-        row("cxButton7", 465, 17, 75, 25, u"刷  新"_s);
-        row("cxButton3", 556, 17, 75, 25, u"打  印"_s);
-        row("cxButton21", 646, 17, 75, 25, u"关  闭"_s);
-        row("cxButton2", 371, 52, 75, 25, u"修  改"_s);
-        row("cxButton9", 465, 52, 75, 25, u"作  废"_s);
-        row("cxButton4", 556, 52, 75, 25, u"查看废票"_s);
-        row("cxButton6", 647, 52, 75, 25, u"关  于"_s);
+        row("searchRow", 0, 0, 729, 41, u""_s);
+        row("kindLabel", 8, 16, 0, 0, u"发票种类  "_s);
+        row("kindBox", 64, 16, 129, 21, u""_s);
+        row("findNumberLabel", 200, 16, 0, 0, u"发票号码   "_s);
+        row("findNumberBox", 264, 16, 121, 21, u" 发票号码进行查询"_s);
+        row("nameContainsBox", 392, 16, 73, 17, u"模糊查询"_s);
+        row("findNameLabel", 472, 16, 0, 0, u"单位名称  "_s);
+        row("findNameBox", 528, 16, 185, 21, u"以单位名称进行查询"_s);
+        row("listView", 0, 40, 729, 361, u""_s);
+        row("managementRow", 0, 400, 729, 97, u"发票库管理"_s);
+        row("datesLabel", 24, 24, 0, 0, u"查询日期"_s);
+        row("fromDateBox", 80, 24, 89, 21, u""_s);
+        row("toDateLabel", 176, 24, 0, 0, u"------至-------"_s);
+        row("toDateBox", 232, 24, 121, 21, u""_s);
+        row("totalLabel", 24, 56, 0, 0, u"总共金额"_s);
+        row("totalBox", 80, 56, 89, 21, u""_s);
+        row("countLabel", 176, 56, 0, 0, u"发票份数"_s);
+        row("countBox", 232, 56, 121, 21, u""_s);
+        row("findDatesButton", 371, 17, 75, 25, u"查  询"_s);
+        row("refreshButton", 465, 17, 75, 25, u"刷  新"_s);
+        row("printButton", 556, 17, 75, 25, u"打  印"_s);
+        row("closeButton", 646, 17, 75, 25, u"关  闭"_s);
+        row("editButton", 371, 52, 75, 25, u"修  改"_s);
+        row("voidButton", 465, 52, 75, 25, u"作  废"_s);
+        row("voidedInvoicesButton", 556, 52, 75, 25, u"查看废票"_s);
+        row("aboutButton", 647, 52, 75, 25, u"关  于"_s);
     }
     void controls() {
         QFETCH(QString, name);
@@ -138,8 +134,7 @@ private slots:
         LibraryFixture f;
         QVERIFY(f.open(u"sqlite"_s));
         Window w(f);
-        auto* control = w.window.findChild<QWidget*>(name);
-        QVERIFY(control);
+        auto* control = TestUi::child<QWidget>(&w.window, qPrintable(name));
         QCOMPARE(control->pos(), place.topLeft());
         if (place.width() > 0)
             QCOMPARE(control->size(), place.size());
@@ -153,11 +148,11 @@ private slots:
         else if (auto* box = qobject_cast<QGroupBox*>(control))
             shown = box->title();
         QCOMPARE(shown, text);
-        QCOMPARE(control->isEnabled(), name != u"cxButton4"_s);
+        QCOMPARE(control->isEnabled(), name != u"voidedInvoicesButton"_s);
         // The list: a heading row 22 high and a narrow indicator column 20 wide before the data columns.
-        QCOMPARE(w.window.DBAdvGrid1->horizontalHeader()->height(), 22);
-        QCOMPARE(w.window.DBAdvGrid1->verticalHeader()->width(), 20);
-        QCOMPARE(w.window.DBAdvGrid1->verticalHeader()->defaultSectionSize(), 22);
+        QCOMPARE(w.listView()->horizontalHeader()->height(), 22);
+        QCOMPARE(w.listView()->verticalHeader()->width(), 20);
+        QCOMPARE(w.listView()->verticalHeader()->defaultSectionSize(), 22);
     }
 
     void controlsAndFigures_data() { addProviderRows(); }
@@ -169,43 +164,51 @@ private slots:
         f.addConstructionInvoice(1, u"30000001"_s, u"800"_s);
         Window w(f);
         InvoiceLibraryDialog& g = w.window;
+        auto* editButton = TestUi::child<QPushButton>(&g, "editButton");
+        auto* voidButton = TestUi::child<QPushButton>(&g, "voidButton");
+        auto* voidedInvoicesButton = TestUi::child<QPushButton>(&g, "voidedInvoicesButton");
+        auto* nameContainsBox = TestUi::child<QCheckBox>(&g, "nameContainsBox");
+        auto* findNumberBox = TestUi::child<QLineEdit>(&g, "findNumberBox");
+        auto* totalBox = TestUi::child<QLineEdit>(&g, "totalBox");
+        auto* countBox = TestUi::child<QLineEdit>(&g, "countBox");
+        auto* kindBox = TestUi::child<QComboBox>(&g, "kindBox");
         QCOMPARE(g.windowTitle(), u"发票总库"_s);
         QCOMPARE(g.size(), QSize(734, 499));
-        QCOMPARE(g.cxButton2->text(), u"修  改"_s);
-        QCOMPARE(g.cxButton9->text(), u"作  废"_s);
-        QVERIFY(!g.cxButton4->isEnabled());
-        QVERIFY(g.CheckBox1->isChecked());
-        QCOMPARE(g.AdvEdit1->placeholderText(), u" 发票号码进行查询"_s);
-        QVERIFY(g.cxTextEdit1->isReadOnly() && g.cxTextEdit2->isReadOnly());
+        QCOMPARE(editButton->text(), u"修  改"_s);
+        QCOMPARE(voidButton->text(), u"作  废"_s);
+        QVERIFY(!voidedInvoicesButton->isEnabled());
+        QVERIFY(nameContainsBox->isChecked());
+        QCOMPARE(findNumberBox->placeholderText(), u" 发票号码进行查询"_s);
+        QVERIFY(totalBox->isReadOnly() && countBox->isReadOnly());
 
         g.show();
         QVERIFY(w.settle());
-        QCOMPARE(g.LibraryTable, u"TaxZly"_s);
+        QCOMPARE(g.listedTable(), u"TaxZly"_s);
         QCOMPARE(g.model()->fieldName(0), u"ID"_s);
         QCOMPARE(g.model()->fieldName(1), u"发票号码"_s);
         QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
-        QCOMPARE(g.cxTextEdit2->text(), u"2"_s);
-        QCOMPARE(g.cxTextEdit1->text(), u"3750.5"_s);
+        QCOMPARE(countBox->text(), u"2"_s);
+        QCOMPARE(totalBox->text(), u"3750.5"_s);
 
-        g.AdvComboBox1->setCurrentIndex(1); // 建筑发票
+        kindBox->setCurrentIndex(1); // 建筑发票
         QVERIFY(w.settle());
-        QCOMPARE(g.LibraryTable, u"TaxJzy"_s);
+        QCOMPARE(g.listedTable(), u"TaxJzy"_s);
         QCOMPARE(g.model()->fieldName(2), u"付款单位"_s);
-        QCOMPARE(g.cxTextEdit2->text(), u"1"_s);
-        QCOMPARE(g.cxTextEdit1->text(), u"800"_s);
+        QCOMPARE(countBox->text(), u"1"_s);
+        QCOMPARE(totalBox->text(), u"800"_s);
 
         // A second showing: the kind list holds its five entries once and starts from the first again.
         g.hide();
         g.show();
         QVERIFY(w.settle());
         QStringList entries;
-        for (int i = 0; i < g.AdvComboBox1->count(); ++i)
-            entries << g.AdvComboBox1->itemText(i);
+        for (int i = 0; i < kindBox->count(); ++i)
+            entries << kindBox->itemText(i);
         QCOMPARE(entries,
                  (QStringList{u"租赁发票"_s, u"建筑发票"_s, u"固定资产"_s, u"服务行业"_s, u"无形资产"_s}));
-        QCOMPARE(g.AdvComboBox1->currentIndex(), 0);
-        QCOMPARE(g.LibraryTable, u"TaxZly"_s);
-        QCOMPARE(g.cxTextEdit2->text(), u"2"_s);
+        QCOMPARE(kindBox->currentIndex(), 0);
+        QCOMPARE(g.listedTable(), u"TaxZly"_s);
+        QCOMPARE(countBox->text(), u"2"_s);
         QVERIFY(w.prompter.prompts.isEmpty());
     }
 
@@ -215,34 +218,40 @@ private slots:
         LibraryFixture f;
         QVERIFY(f.open(provider));
         f.addTwoRentalInvoices();
-        AppState state = Window::makeState(f);
+        AppState state;
         RecordingPrompter prompter;
         MainWindow main(state, f.db, prompter);
+        // The tool button the operator knows by its caption.
+        QToolButton* libraryButton = nullptr;
+        for (QToolButton* button : main.findChildren<QToolButton*>())
+            if (button->text() == u"发票库"_s)
+                libraryButton = button;
+        QVERIFY(libraryButton);
         InvoiceLibraryDialog* shown = nullptr;
         int figuresSeen = 0;
         auto closeWhenShown = [&] {
             QTimer::singleShot(0, [&] {
-                shown = main.GenLibrary;
+                shown = main.findChild<InvoiceLibraryDialog*>();
                 if (!shown)
                     return;
                 QVERIFY(shown->isVisible() && shown->isModal());
                 QDeadlineTimer deadline(20000);
                 while (shown->isCounting() && !deadline.hasExpired())
                     QTest::qWait(5);
-                if (shown->cxTextEdit2->text() == u"2"_s)
+                if (TestUi::child<QLineEdit>(shown, "countBox")->text() == u"2"_s)
                     ++figuresSeen;
-                shown->cxButton21->click();
+                TestUi::child<QPushButton>(shown, "closeButton")->click();
             });
         };
         closeWhenShown();
-        main.SpeedButton1->click();
+        libraryButton->click();
         QVERIFY(shown);
         InvoiceLibraryDialog* first = shown;
         shown = nullptr;
         closeWhenShown();
-        main.SpeedButton1->click();
+        libraryButton->click();
         QCOMPARE(shown, first);
-        QCOMPARE(main.GenLibrary, first);
+        QCOMPARE(main.findChildren<InvoiceLibraryDialog*>(), QList<InvoiceLibraryDialog*>{first});
         QCOMPARE(figuresSeen, 2);
         QVERIFY(!first->isVisible());
     }
@@ -256,47 +265,56 @@ private slots:
         f.add(u"TaxZly"_s, 5, u"20090003"_s, u"丁'100%_公司"_s, u"2009-05-09 00:00:00"_s, u"5"_s);
         Window w(f);
         InvoiceLibraryDialog& g = w.window;
+        auto* findNumberBox = TestUi::child<QLineEdit>(&g, "findNumberBox");
+        auto* countBox = TestUi::child<QLineEdit>(&g, "countBox");
+        auto* totalBox = TestUi::child<QLineEdit>(&g, "totalBox");
+        auto* findNameBox = TestUi::child<QLineEdit>(&g, "findNameBox");
+        auto* nameContainsBox = TestUi::child<QCheckBox>(&g, "nameContainsBox");
+        auto* fromDateBox = TestUi::child<LibraryDateEdit>(&g, "fromDateBox");
+        auto* toDateBox = TestUi::child<LibraryDateEdit>(&g, "toDateBox");
+        auto* findDatesButton = TestUi::child<QPushButton>(&g, "findDatesButton");
+        auto* refreshButton = TestUi::child<QPushButton>(&g, "refreshButton");
         g.show();
         QVERIFY(w.settle());
 
         // The number box keeps digits only; Enter searches.
-        g.AdvEdit1->setFocus();
-        QTest::keyClicks(g.AdvEdit1, u"2009a-0002 "_s);
-        QCOMPARE(g.AdvEdit1->text(), u"20090002"_s);
-        QTest::keyClick(g.AdvEdit1, Qt::Key_Return);
+        findNumberBox->setFocus();
+        QTest::keyClicks(findNumberBox, u"2009a-0002 "_s);
+        QCOMPARE(findNumberBox->text(), u"20090002"_s);
+        QTest::keyClick(findNumberBox, Qt::Key_Return);
         QVERIFY(w.settle());
         QCOMPARE(w.ids(), QStringList{u"4"_s});
-        QCOMPARE(g.cxTextEdit2->text(), u"1"_s);
-        QCOMPARE(g.cxTextEdit1->text(), u"750.5"_s);
+        QCOMPARE(countBox->text(), u"1"_s);
+        QCOMPARE(totalBox->text(), u"750.5"_s);
 
-        g.AdvEdit2->setText(u"'100%_"_s);
-        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        findNameBox->setText(u"'100%_"_s);
+        QTest::keyClick(findNameBox, Qt::Key_Return);
         QVERIFY(w.settle());
         QCOMPARE(w.ids(), QStringList{u"5"_s});
-        g.CheckBox1->setChecked(false); // exact names only
-        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        nameContainsBox->setChecked(false); // exact names only
+        QTest::keyClick(findNameBox, Qt::Key_Return);
         QVERIFY(w.settle());
         QCOMPARE(w.ids(), QStringList{});
-        QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
-        QCOMPARE(g.cxTextEdit1->text(), u"0"_s);
+        QCOMPARE(countBox->text(), u"0"_s);
+        QCOMPARE(totalBox->text(), u"0"_s);
 
-        g.cxDateEdit1->setValue(QDate(2009, 5, 2));
-        QVERIFY(g.cxDateEdit2->isEmpty());
-        g.cxButton19->click();
+        fromDateBox->setValue(QDate(2009, 5, 2));
+        QVERIFY(toDateBox->isEmpty());
+        findDatesButton->click();
         QVERIFY(w.settle());
         QCOMPARE(w.ids(), (QStringList{u"4"_s, u"5"_s}));
-        g.cxDateEdit1->setValue({});
-        g.cxDateEdit2->setValue(QDate(2009, 5, 3)); // the last day, whatever the time of day
-        g.cxButton19->click();
+        fromDateBox->setValue({});
+        toDateBox->setValue(QDate(2009, 5, 3)); // the last day, whatever the time of day
+        findDatesButton->click();
         QVERIFY(w.settle());
         QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
 
-        g.cxDateEdit2->setFocus();
-        QTest::keyClick(g.cxDateEdit2, Qt::Key_Delete); // an empty editor: that end stays open
-        QVERIFY(g.cxDateEdit2->isEmpty());
-        QVERIFY(!g.cxDateEdit2->value().isValid());
+        toDateBox->setFocus();
+        QTest::keyClick(toDateBox, Qt::Key_Delete); // an empty editor: that end stays open
+        QVERIFY(toDateBox->isEmpty());
+        QVERIFY(!toDateBox->value().isValid());
 
-        g.cxButton7->click();
+        refreshButton->click();
         QVERIFY(w.settle());
         QCOMPARE(w.ids().size(), 5);
         QVERIFY(w.prompter.prompts.isEmpty());
@@ -311,53 +329,57 @@ private slots:
         f.addConstructionInvoice(5, u"30000002"_s, u"900"_s);
         Window w(f);
         InvoiceLibraryDialog& g = w.window;
+        auto* kindBox = TestUi::child<QComboBox>(&g, "kindBox");
+        auto* countBox = TestUi::child<QLineEdit>(&g, "countBox");
+        auto* voidButton = TestUi::child<QPushButton>(&g, "voidButton");
+        auto* refreshButton = TestUi::child<QPushButton>(&g, "refreshButton");
         g.show();
         QVERIFY(w.settle());
-        g.AdvComboBox1->setCurrentIndex(1);
+        kindBox->setCurrentIndex(1);
         QVERIFY(w.settle());
-        QCOMPARE(g.cxTextEdit2->text(), u"2"_s);
+        QCOMPARE(countBox->text(), u"2"_s);
 
-        g.cxButton9->click(); // nothing clicked yet
+        voidButton->click(); // nothing clicked yet
         QCOMPARE(w.prompter.lastText(), u"没有选中要删除的数据！"_s);
         w.clickHeading();
-        QCOMPARE(g.SelectedRow, 0);
-        g.cxButton9->click();
+        QCOMPARE(g.selectedRow(), 0);
+        voidButton->click();
         QCOMPARE(w.prompter.prompts.size(), 2);
         QCOMPARE(f.count(u"TaxJzy"_s), qint64(8));
 
         w.clickRow(6); // a row of the second invoice
-        QCOMPARE(g.SelectedRow, 7);
-        g.cxButton9->click();
+        QCOMPARE(g.selectedRow(), 7);
+        voidButton->click();
         QCOMPARE(w.prompter.lastText(), u"作废成功！    "_s);
         QCOMPARE(w.prompter.prompts.last().kind, PromptKind::Warning);
         QCOMPARE(f.count(u"TaxJzy"_s, u" WHERE 发票号码 = ?"_s, {u"30000002"_s}), qint64(0));
         QCOMPARE(f.count(u"TaxJzy"_s), qint64(4));
         QVERIFY(w.settle());
         QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
-        QCOMPARE(g.cxTextEdit2->text(), u"1"_s);
+        QCOMPARE(countBox->text(), u"1"_s);
 
         // A click, then a requery: the clicked row is forgotten, so the void refuses.
         w.clickRow(0);
-        QCOMPARE(g.SelectedRow, 1);
-        g.cxButton7->click();
+        QCOMPARE(g.selectedRow(), 1);
+        refreshButton->click();
         QVERIFY(w.settle());
-        g.cxButton9->click();
+        voidButton->click();
         QCOMPARE(w.prompter.lastText(), u"没有选中要删除的数据！"_s);
         QCOMPARE(f.count(u"TaxJzy"_s), qint64(4));
 
         // A click on the indicator column picks its row too. An invoice that is gone from the table by the
         // time it is voided is not reported as voided: the list shows the table as it now stands.
-        QHeaderView* indicator = g.DBAdvGrid1->verticalHeader();
+        QHeaderView* indicator = w.listView()->verticalHeader();
         QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {},
                           QPoint(indicator->width() / 2, indicator->sectionViewportPosition(2) + 5));
-        QCOMPARE(g.SelectedRow, 3);
+        QCOMPARE(g.selectedRow(), 3);
         f.db.run(u"DELETE FROM TaxJzy"_s);
-        g.cxButton9->click();
+        voidButton->click();
         QCOMPARE(w.prompter.lastText(), u"作废失败！    "_s);
         QCOMPARE(w.prompter.prompts.last().kind, PromptKind::Warning);
         QVERIFY(w.settle());
         QCOMPARE(g.model()->rowCount(), 0);
-        QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
+        QCOMPARE(countBox->text(), u"0"_s);
     }
 
     // A void acts on the invoice of the row the operator clicked, however the list's rows have changed since:
@@ -379,27 +401,30 @@ private slots:
         };
         Window w(f);
         InvoiceLibraryDialog& g = w.window;
+        auto* editButton = TestUi::child<QPushButton>(&g, "editButton");
+        auto* findNameBox = TestUi::child<QLineEdit>(&g, "findNameBox");
+        auto* voidButton = TestUi::child<QPushButton>(&g, "voidButton");
         g.show();
         QVERIFY(w.settle());
         const int name = w.column(u"客户名称"_s);
         QVERIFY(name > 0);
-        g.cxButton2->click(); // editing on
+        editButton->click(); // editing on
 
         // The operator searches, clicks the second invoice and renames its customer so that the search no
         // longer finds it. The row stays where it was until the next search, and stays the one to void.
-        g.AdvEdit2->setText(u"公司"_s);
-        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        findNameBox->setText(u"公司"_s);
+        QTest::keyClick(findNameBox, Qt::Key_Return);
         QVERIFY(w.settle());
         QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
         w.clickRow(1);
-        QCOMPARE(g.SelectedRow, 2);
+        QCOMPARE(g.selectedRow(), 2);
         QVERIFY(w.typeInto(1, name, u"个人"_s));
         QVERIFY(w.settle());
         QVERIFY(w.prompter.prompts.isEmpty());
         QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
         QCOMPARE(g.model()->text(1, name), u"个人"_s);
         QCOMPARE(g.model()->text(2, name), u"丙公司"_s);
-        g.cxButton9->click();
+        voidButton->click();
         QCOMPARE(w.prompter.lastText(), u"作废成功！    "_s);
         QCOMPARE(stored(), (QStringList{u"20090001"_s, u"20090003"_s, u"20090004"_s}));
         QVERIFY(w.settle());
@@ -409,15 +434,15 @@ private slots:
         // last row reads the rows again: the list shows the table as it now stands, without empty rows, and
         // the clicked invoice, now one row higher, is still the one voided.
         w.clickRow(2);
-        QCOMPARE(g.SelectedRow, 3);
+        QCOMPARE(g.selectedRow(), 3);
         QCOMPARE(g.model()->text(2, 1), u"20090004"_s);
         f.db.run(u"DELETE FROM TaxZly WHERE ID = 1"_s);
         QVERIFY(w.typeInto(1, name, u"丙公司分部"_s));
         QVERIFY(w.settle());
         QCOMPARE(w.ids(), (QStringList{u"3"_s, u"4"_s}));
-        QCOMPARE(g.SelectedRow, 2);
+        QCOMPARE(g.selectedRow(), 2);
         w.prompter.prompts.clear();
-        g.cxButton9->click();
+        voidButton->click();
         QCOMPARE(w.prompter.lastText(), u"作废成功！    "_s);
         QCOMPARE(stored(), QStringList{u"20090003"_s});
     }
@@ -430,9 +455,10 @@ private slots:
         f.addTwoRentalInvoices();
         Window w(f);
         InvoiceLibraryDialog& g = w.window;
+        auto* editButton = TestUi::child<QPushButton>(&g, "editButton");
         g.show();
         QVERIFY(w.settle());
-        QTableView* view = g.DBAdvGrid1;
+        QTableView* view = w.listView();
         int days = -1;
         for (int c = 0; c < g.model()->columnCount(); ++c)
             if (g.model()->fieldName(c) == u"天数"_s)
@@ -454,8 +480,8 @@ private slots:
         };
         QVERIFY(!typeInto(0, days, u"5"_s)); // read-only at first
 
-        g.cxButton2->click();
-        QCOMPARE(g.cxButton2->text(), u"只  读"_s);
+        editButton->click();
+        QCOMPARE(editButton->text(), u"只  读"_s);
         QVERIFY(typeInto(3, days, u"42"_s));
         QCOMPARE(f.db.scalar(u"SELECT 天数 FROM TaxZly WHERE ID = ?"_s, {4}).toInt(), 42);
         QCOMPARE(g.model()->text(3, days), u"42"_s);
@@ -467,8 +493,8 @@ private slots:
         QCOMPARE(f.db.scalar(u"SELECT 天数 FROM TaxZly WHERE ID = ?"_s, {4}).toInt(), 42);
         QCOMPARE(g.model()->text(3, days), u"42"_s);
 
-        g.cxButton2->click();
-        QCOMPARE(g.cxButton2->text(), u"修  改"_s);
+        editButton->click();
+        QCOMPARE(editButton->text(), u"修  改"_s);
         QVERIFY(!typeInto(3, days, u"7"_s));
     }
 
@@ -480,38 +506,41 @@ private slots:
         f.addTwoRentalInvoices();
         Window w(f);
         InvoiceLibraryDialog& g = w.window;
+        auto* findNameBox = TestUi::child<QLineEdit>(&g, "findNameBox");
+        auto* countBox = TestUi::child<QLineEdit>(&g, "countBox");
+        auto* refreshButton = TestUi::child<QPushButton>(&g, "refreshButton");
         g.show();
         QVERIFY(w.settle());
         // A search the database refuses (its column is gone) gives the full listing, without a message.
         f.db.run(u"ALTER TABLE TaxZly RENAME COLUMN 客户名称 TO 客户"_s);
-        g.AdvEdit2->setText(u"甲"_s);
-        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        findNameBox->setText(u"甲"_s);
+        QTest::keyClick(findNameBox, Qt::Key_Return);
         QVERIFY(w.settle());
         QCOMPARE(w.ids().size(), 4);
-        QCOMPARE(g.cxTextEdit2->text(), u"2"_s);
+        QCOMPARE(countBox->text(), u"2"_s);
         QVERIFY(w.prompter.prompts.isEmpty());
         // The list's rows can be read but not the figures' column: the count fails after the list is shown,
         // falls back to the full listing once, which fails the same way: an empty list and one message.
         f.db.run(u"ALTER TABLE TaxZly RENAME COLUMN 客户 TO 客户名称"_s);
         f.db.run(u"ALTER TABLE TaxZly RENAME COLUMN 金额合计 TO 合计"_s);
-        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        QTest::keyClick(findNameBox, Qt::Key_Return);
         QVERIFY(w.settle());
         QCOMPARE(g.model()->rowCount(), 0);
-        QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
+        QCOMPARE(countBox->text(), u"0"_s);
         QCOMPARE(w.prompter.prompts.size(), 1);
         w.prompter.prompts.clear();
         f.db.run(u"ALTER TABLE TaxZly RENAME COLUMN 合计 TO 金额合计"_s);
-        g.cxButton7->click();
+        refreshButton->click();
         QVERIFY(w.settle());
         QCOMPARE(g.model()->rowCount(), 4);
         QVERIFY(w.prompter.prompts.isEmpty());
         // When the full listing fails too, the list is empty and the operator is told once.
         f.db.run(u"DROP TABLE TaxZly"_s);
-        g.AdvEdit2->setText(u"乙"_s);
-        QTest::keyClick(g.AdvEdit2, Qt::Key_Return);
+        findNameBox->setText(u"乙"_s);
+        QTest::keyClick(findNameBox, Qt::Key_Return);
         QVERIFY(w.settle());
         QCOMPARE(g.model()->rowCount(), 0);
-        QCOMPARE(g.cxTextEdit2->text(), u"0"_s);
+        QCOMPARE(countBox->text(), u"0"_s);
         QCOMPARE(w.prompter.prompts.size(), 1);
         QCOMPARE(w.prompter.prompts.first().kind, PromptKind::Warning);
         QVERIFY(!w.prompter.prompts.first().details.isEmpty());
@@ -531,6 +560,7 @@ private slots:
         }
         Window w(f);
         InvoiceLibraryDialog& g = w.window;
+        auto* printButton = TestUi::child<QPushButton>(&g, "printButton");
         g.show(); // printing right away: the list knows every row before it prints
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -585,11 +615,11 @@ private slots:
         QCOMPARE(LibraryPrint::bodyFont().pointSize(), 8);
 
         if (QPrinterInfo::availablePrinters().isEmpty()) {
-            g.cxButton3->click();
+            printButton->click();
             QCOMPARE(w.prompter.lastText(), u"请首先安装打印机"_s);
         }
     }
 };
 
-QTEST_MAIN(TestGenLibrary)
-#include "tst_genlibrary.moc"
+QTEST_MAIN(TestLibraryWindow)
+#include "tst_librarywindow.moc"
