@@ -251,7 +251,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::InitialiseMainWindow() {
-    state_.EditMode = 1;
+    state_.entryMode = EntryMode::NewInvoice;
     if (state_.appDir.isEmpty())
         state_.appDir = QCoreApplication::applicationDirPath() + u'/';
     if (Navigation::shouldLoadStartPage(QDate::currentDate().toString(ValueTypes::ShortDateFormat)))

@@ -14,8 +14,7 @@ void MainWindow::SpeedButton4Click() {
     f->grid().setDefaultColumnWidth(InvoiceGrid::DefaultColumnWidth);
     SpeedButton15->setEnabled(true);
     SpeedButton20->setEnabled(false);
-    state().GridLocked = false;
-    state().EditMode = 1;
+    state().entryMode = EntryMode::NewInvoice;
     f->grid().clear();
     LayoutCurrentKind();
 }

@@ -58,7 +58,7 @@ void MainWindow::SpeedButton15Click() {
         boxOf(f, problem->field)->setFocus();
         return;
     }
-    const bool replacing = state().EditMode == 3;
+    const bool replacing = showsStoredInvoice(state().entryMode);
     const SaveResult result = replacing ? InvoiceStore::ReplaceInvoice(data(), *kind, header, f->grid())
                                         : InvoiceStore::SaveInvoice(data(), *kind, header, f->grid());
     // When a replacement stores nothing the stored invoice is untouched: say so.
@@ -100,8 +100,7 @@ void MainWindow::SpeedButton15Click() {
     }
     if (!replacing)
         SpeedButton20->setEnabled(false);
-    state().EditMode = 1;
-    state().GridLocked = true;
+    state().entryMode = replacing ? EntryMode::Replaced : EntryMode::Saved;
 }
 
 void MainWindow::SpeedButton20Click() {
@@ -112,8 +111,7 @@ void MainWindow::SpeedButton20Click() {
     SpeedButton15->setEnabled(true);
     SpeedButton20->setEnabled(false);
     f->AdvEdit3->setReadOnly(true);
-    state().GridLocked = false;
-    state().EditMode = 3;
+    state().entryMode = EntryMode::Modifying;
 }
 
 void MainWindow::cxButton5Click() {
@@ -143,17 +141,16 @@ void MainWindow::cxButton5Click() {
     f->AdvEdit6->setText(header.customerCode);
     f->gridChanged();
 
-    state().EditMode = 3;
+    state().entryMode = EntryMode::Found;
     SpeedButton20->setEnabled(true);
     SpeedButton15->setEnabled(false);
     for (QLineEdit* edit : advancedEdits(f))
         edit->setReadOnly(true);
-    state().GridLocked = true;
     f->AdvEdit1->setReadOnly(false);
 }
 
 void MainWindow::AdvEdit3Exit() {
-    if (state().EditMode == 3 || checkingNumber)
+    if (showsStoredInvoice(state().entryMode) || checkingNumber)
         return;
     const Kind* kind = kindByCode(state().currentKind);
     if (!kind)

@@ -230,7 +230,7 @@ void InvoiceForm::InVoiceTableSelectCell(int col, int row) {
 
 bool InvoiceForm::InVoiceTableCanEditCell(int col, int row) const {
     const Kind* kind = currentKind();
-    return kind && EditingRules::mayEditCell(*kind, grid_, col, row, state_.GridLocked);
+    return kind && EditingRules::mayEditCell(*kind, grid_, col, row, gridLocked(state_.entryMode));
 }
 
 bool InvoiceForm::InVoiceTableKeyPress(QChar key, const QString& cellText) {

@@ -21,7 +21,8 @@ class InvoiceGridDelegate;
 // The invoice area of the main window: the header panel EditPan above the invoice grid invoiceTable, with
 // the notice label over the grid. The controls keep their designer names so the main window's handlers read
 // like the forms they replace. The form applies the editing rules to the grid and the header boxes; it reads
-// currentKind and GridLocked from the shared state and reports through the prompter.
+// currentKind and the entry mode (for the grid's lock) from the shared state and reports through the
+// prompter.
 class InvoiceForm : public QWidget {
     Q_OBJECT
 public:

@@ -255,11 +255,11 @@ private slots:
         MainFixture f;
         QVERIFY(f.make());
         f.state.currentKind = u"FP03"_s;
-        f.state.EditMode = 3;
+        f.state.entryMode = EntryMode::Found;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         QVERIFY(f.showAndInitialise());
         MainWindow& m = *f.main;
-        QCOMPARE(f.state.EditMode, 1);
+        QCOMPARE(f.state.entryMode, EntryMode::NewInvoice);
         QCOMPARE(f.state.currentKind, u"FP01"_s);
         QVERIFY(f.state.startTime >= before);
         QCOMPARE(m.form()->cxDateEdit1->dateTime().date(), f.state.startTime.date());

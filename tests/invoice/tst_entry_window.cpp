@@ -194,8 +194,7 @@ void TestEntryWindow::newResetsHeaderStateAndGrid() {
     }
     form()->cxDateEdit1->setDateTime(QDateTime(QDate(2020, 5, 5), QTime(8, 0)));
     form()->grid().setText(0, 3, u"old"_s);
-    state.GridLocked = true;
-    state.EditMode = 3;
+    state.entryMode = EntryMode::Found;
     window->SpeedButton15->setEnabled(false);
     window->SpeedButton20->setEnabled(true);
 
@@ -210,8 +209,7 @@ void TestEntryWindow::newResetsHeaderStateAndGrid() {
     QVERIFY(!form()->AdvEdit7->isEnabled());
     QVERIFY(window->SpeedButton15->isEnabled());
     QVERIFY(!window->SpeedButton20->isEnabled());
-    QCOMPARE(state.GridLocked, false);
-    QCOMPARE(state.EditMode, 1);
+    QCOMPARE(state.entryMode, EntryMode::NewInvoice);
     QCOMPARE(state.currentKind, u"FP03"_s);
     QCOMPARE(gridState(form()->grid()), freshLayout(InvoiceKind::RealEstateTransfer));
     compareViewWithGrid();
@@ -275,12 +273,12 @@ void TestEntryWindow::selectionIsTheBaseCell() {
 }
 
 void TestEntryWindow::lockedGridOpensNoEditor() {
-    state.GridLocked = true;
+    state.entryMode = EntryMode::Saved;
     selectCell(0, 3);
     typeInGrid(u"7"_s);
     QCOMPARE(QApplication::focusWidget(), form()->invoiceTable);
     QCOMPARE(form()->grid().text(0, 3), QString());
-    state.GridLocked = false;
+    state.entryMode = EntryMode::NewInvoice;
     typeInGrid(u"7"_s);
     QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
 }
@@ -447,8 +445,7 @@ void TestEntryWindow::enterInTheFindBoxFindsTheInvoice() {
     QCOMPARE(f->grid().text(9, 6), u"120.5"_s);
     QCOMPARE(f->grid().text(2, 6), AmountInCapitals(*Money::parse(u"120.5"_s)));
     // The found invoice is locked until Modify or New.
-    QCOMPARE(state.GridLocked, true);
-    QCOMPARE(state.EditMode, 3);
+    QCOMPARE(state.entryMode, EntryMode::Found);
     QVERIFY(f->AdvEdit3->isReadOnly());
     QVERIFY(window->SpeedButton20->isEnabled());
     QVERIFY(!window->SpeedButton15->isEnabled());

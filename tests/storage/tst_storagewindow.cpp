@@ -103,8 +103,7 @@ private slots:
         QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Information);
         QVERIFY(!d.main->SpeedButton15->isEnabled());
         QVERIFY(!d.main->SpeedButton20->isEnabled());
-        QCOMPARE(d.state.EditMode, 1);
-        QVERIFY(d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::Saved);
         QCOMPARE(count(d.db, u"TaxZly"_s), 2);
 
         // Another window becoming active while the number box has the focus is no leaving of the box.
@@ -144,8 +143,7 @@ private slots:
         f->grid().setText(0, 5, u"旧的第三行"_s);
         f->AdvEdit1->setText(u"20091126"_s);
         f->cxButton5->click();
-        QCOMPARE(d.state.EditMode, 3);
-        QVERIFY(d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::Found);
         QVERIFY(!d.main->SpeedButton15->isEnabled());
         QVERIFY(d.main->SpeedButton20->isEnabled());
         QVERIFY(d.readOnly({f->AdvEdit3, f->AdvEdit4, f->AdvEdit5, f->AdvEdit6, f->AdvEdit7}));
@@ -157,8 +155,7 @@ private slots:
 
         // Modify: editable again but for the number, the date back to the start-up moment.
         d.main->SpeedButton20->click();
-        QCOMPARE(d.state.EditMode, 3);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::Modifying);
         QVERIFY(d.main->SpeedButton15->isEnabled());
         QVERIFY(!d.main->SpeedButton20->isEnabled());
         QVERIFY(f->AdvEdit3->isReadOnly());
@@ -176,8 +173,7 @@ private slots:
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"客户编码为五位 !   "_s);
         QVERIFY(f->AdvEdit6->hasFocus());
-        QCOMPARE(d.state.EditMode, 3);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::Modifying);
         f->AdvEdit6->setText(u"54321"_s);
 
         // Save replaces the stored invoice.
@@ -185,8 +181,7 @@ private slots:
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"更新成功！  "_s);
         QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Warning);
-        QCOMPARE(d.state.EditMode, 1);
-        QVERIFY(d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::Replaced);
         QVERIFY(!d.main->SpeedButton15->isEnabled());
         QVERIFY(d.main->SpeedButton20->isEnabled());
         QCOMPARE(count(d.db, u"TaxZly"_s, u"WHERE 客户编码 = '54321'"_s), 3);
@@ -203,8 +198,7 @@ private slots:
         QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Information);
         QCOMPARE(d.prompter.texts().count(u"更新成功！  "_s), 1);
         QCOMPARE(dump(d.db, u"TaxZly"_s), before);
-        QCOMPARE(d.state.EditMode, 3);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::Modifying);
         QVERIFY(d.main->SpeedButton15->isEnabled());
         QVERIFY(d.prompter.prompts.last().details.contains(u"原发票未作任何改动"_s));
 
@@ -217,8 +211,7 @@ private slots:
         QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Error);
         QVERIFY(d.prompter.prompts.last().details.contains(u"原发票未作任何改动"_s));
         QCOMPARE(dump(d.db, u"TaxZly"_s), before);
-        QCOMPARE(d.state.EditMode, 3);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::Modifying);
         QVERIFY(d.main->SpeedButton15->isEnabled());
 
         // A number that is not stored: the warning, the find box emptied, nothing else changes.
@@ -226,8 +219,7 @@ private slots:
         f->cxButton5->click();
         QCOMPARE(d.prompter.lastText(), u"数据库中无此发票！  "_s);
         QCOMPARE(f->AdvEdit1->text(), QString());
-        QCOMPARE(d.state.EditMode, 3);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::Modifying);
     }
 
     // Every kind through the window: New lays the kind out, Save stores what was typed, and a find brings it
@@ -280,7 +272,7 @@ private slots:
         f->AdvEdit4->setText(u"原来的付款方"_s);
         f->AdvEdit1->setText(u"20091126"_s);
         f->cxButton5->click();
-        QCOMPARE(d.state.EditMode, 3);
+        QCOMPARE(d.state.entryMode, EntryMode::Found);
         const InvoiceGrid& shown = f->grid();
         QCOMPARE(shown.rowCount(), expected.rowCount());
         for (int r = 0; r < shown.rowCount(); ++r)
@@ -333,8 +325,7 @@ private slots:
         QCOMPARE(f->AdvEdit5->text(), u"客户甲"_s);
         QCOMPARE(f->grid().text(0, 3), u"租赁项目-1"_s);
         QCOMPARE(f->grid().text(d.kind.totalCell), u"3750.5"_s);
-        QCOMPARE(d.state.EditMode, 3);
-        QVERIFY(d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::Found);
         QVERIFY(!d.main->SpeedButton15->isEnabled());
         QVERIFY(d.main->SpeedButton20->isEnabled());
         QVERIFY(d.readOnly({f->AdvEdit3, f->AdvEdit4, f->AdvEdit5, f->AdvEdit6}));
@@ -378,8 +369,7 @@ private slots:
         QVERIFY(refused->hasFocus());
         QCOMPARE(refused->text(), text);
         QCOMPARE(count(d.db, kind.table), 0);
-        QCOMPARE(d.state.EditMode, 1);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::NewInvoice);
         QVERIFY(d.main->SpeedButton15->isEnabled());
     }
 
@@ -417,16 +407,14 @@ private slots:
 
         // The same number again, the focus never having left the number box: refused inside the save.
         d.main->SpeedButton4->click(); // New: a new invoice, Save enabled, the grid editable
-        QCOMPARE(d.state.EditMode, 1);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::NewInvoice);
         QVERIFY(d.main->SpeedButton15->isEnabled());
         QVERIFY(!d.main->SpeedButton20->isEnabled());
         d.typeInvoice(u"30000001"_s);
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"对不起,数据库中已存在此发票！"_s);
         QCOMPARE(f->AdvEdit3->text(), QString());
-        QCOMPARE(d.state.EditMode, 1);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::NewInvoice);
         QCOMPARE(count(d.db, u"TaxZly"_s), 2);
         // ... and with a blank before it.
         d.typeInvoice(u" 30000001"_s);
@@ -443,8 +431,7 @@ private slots:
         QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Error);
         QVERIFY(d.prompter.prompts.last().details.contains(u"收费标准"_s));
         QCOMPARE(count(d.db, u"TaxZly"_s), 2);
-        QCOMPARE(d.state.EditMode, 1);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::NewInvoice);
         QVERIFY(d.form->InVoiceTableCanEditCell(8, 4));
         QVERIFY(d.main->SpeedButton15->isEnabled());
         QVERIFY(!d.main->SpeedButton20->isEnabled());
@@ -463,8 +450,7 @@ private slots:
         QCOMPARE(d.prompter.lastText(), u"数据只能填写三行!!"_s);
         QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Information);
         QCOMPARE(count(d.db, u"TaxZly"_s), 4);
-        QCOMPARE(d.state.EditMode, 1);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::NewInvoice);
         QVERIFY(d.main->SpeedButton15->isEnabled());
         QVERIFY(!d.main->SpeedButton20->isEnabled());
 
@@ -489,8 +475,7 @@ private slots:
         f->cxButton5->click();
         QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Error);
         QCOMPARE(f->AdvEdit1->text(), u"30000001"_s);
-        QCOMPARE(d.state.EditMode, 1);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::NewInvoice);
         d.main->SpeedButton15->click();
         QCOMPARE(d.prompter.lastText(), u"保存错误！"_s);
         QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Error);
@@ -537,7 +522,7 @@ private slots:
         QCOMPARE(d.prompter.texts(), QStringList{u"日期填写错误!     "_s});
         QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Warning);
         QCOMPARE(count(d.db, u"TaxZly"_s), 0);
-        QVERIFY(!d.state.GridLocked);
+        QCOMPARE(d.state.entryMode, EntryMode::NewInvoice);
         QVERIFY(d.main->SpeedButton15->isEnabled());
         QCOMPARE(view->currentIndex(), view->model()->index(3, 2));
         QVERIFY(view->indexWidget(view->currentIndex())); // open for correction
