@@ -23,6 +23,7 @@
 #include "library/LibraryModel.h"
 #include "library/LibraryPrint.h"
 #include "support/RecordingPrompter.h"
+#include "support/Widgets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -222,7 +223,7 @@ private slots:
         int figuresSeen = 0;
         auto closeWhenShown = [&] {
             QTimer::singleShot(0, [&] {
-                shown = main.GenLibrary;
+                shown = main.libraryWindow();
                 if (!shown)
                     return;
                 QVERIFY(shown->isVisible() && shown->isModal());
@@ -235,14 +236,14 @@ private slots:
             });
         };
         closeWhenShown();
-        main.SpeedButton1->click();
+        TestUi::child<QToolButton>(&main, "libraryButton")->click();
         QVERIFY(shown);
         InvoiceLibraryDialog* first = shown;
         shown = nullptr;
         closeWhenShown();
-        main.SpeedButton1->click();
+        TestUi::child<QToolButton>(&main, "libraryButton")->click();
         QCOMPARE(shown, first);
-        QCOMPARE(main.GenLibrary, first);
+        QCOMPARE(main.libraryWindow(), first);
         QCOMPARE(figuresSeen, 2);
         QVERIFY(!first->isVisible());
     }

@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
     {
         LoginDialog login(state, data, prompter);
         failures += !Shots::grab(login, out.filePath(u"login.png"_s));
-        login.CheckBox1->click();
+        login.findChild<QCheckBox*>()->click(); // its one check box opens the set-up row
         Shots::settle();
         failures += !Shots::grab(login, out.filePath(u"login-setup.png"_s));
     }

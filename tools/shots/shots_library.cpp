@@ -87,8 +87,11 @@ int main(int argc, char* argv[]) {
     window.show();
     settle(window);
     failures += !window.grab().save(out.filePath(u"library.png"_s));
-    window.AdvComboBox1->setCurrentIndex(1);
-    window.cxButton2->click();
+    // The window's controls as the operator finds them: its one kind box and the button captioned "修  改".
+    window.findChild<QComboBox*>()->setCurrentIndex(1);
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->text() == u"修  改"_s)
+            button->click();
     settle(window);
     failures += !window.grab().save(out.filePath(u"library-construction-edit.png"_s));
     return failures == 0 ? 0 : 1;
