@@ -3,6 +3,33 @@
 #include <QDateTime>
 #include <QString>
 
+// What the invoice area holds, as the last command left it. The grid's lock, which of Save and Modify are
+// available, what Save does and whether leaving the number box checks the number all follow from it.
+enum class EntryMode {
+    NewInvoice, // a new invoice being typed: the grid open, Save stores it as a new invoice
+    Saved,      // the new invoice just stored: the grid locked, neither Save nor Modify available
+    Replaced,   // a modified invoice just stored over the old one: the grid locked, Modify opens it again
+    Found,      // a stored invoice found and shown: the grid locked, Modify opens it
+    Modifying,  // a stored invoice opened by Modify: the grid open, Save replaces it
+};
+
+// The grid takes no typing while the invoice on screen is stored and not being modified.
+constexpr bool gridLocked(EntryMode mode) {
+    return mode == EntryMode::Saved || mode == EntryMode::Replaced || mode == EntryMode::Found;
+}
+constexpr bool maySave(EntryMode mode) {
+    return !gridLocked(mode);
+}
+constexpr bool mayModify(EntryMode mode) {
+    return mode == EntryMode::Replaced || mode == EntryMode::Found;
+}
+// A stored invoice is on screen, shown or being modified: Save replaces it, and its number is not checked
+// against the stored ones when the number box is left. After a Save the number is checked again, as for a
+// new invoice.
+constexpr bool showsStoredInvoice(EntryMode mode) {
+    return mode == EntryMode::Found || mode == EntryMode::Modifying;
+}
+
 // The process-wide state that the windows share. One instance lives in main() and is handed to every
 // window, so a test can build windows against its own state and database.
 struct AppState {
@@ -12,8 +39,7 @@ struct AppState {
     QDateTime startTime;      // when the main window was first shown
     QString operatorName;
     bool isAdministrator = false;
-    int EditMode = 1; // 1: a new invoice on screen; 3: a stored invoice on screen or being modified
-    bool GridLocked = false;
+    EntryMode entryMode = EntryMode::NewInvoice;
 };
 
 namespace AppText {

@@ -223,30 +223,30 @@ HeaderKeyDecision headerKeyPress(HeaderBox box, QChar key) {
         isAsciiDigit(key) || c == Keys::Backspace || c == Keys::Tab || enter || c == Keys::CtrlV;
     HeaderKeyDecision decision;
     switch (box) {
-    case HeaderBox::AdvEdit1:
+    case HeaderBox::FindNumber:
         decision.accept = digitsAndEditing || c == Keys::CtrlX;
         if (enter)
             decision.action = Action::PressFind;
         break;
-    case HeaderBox::AdvEdit3:
+    case HeaderBox::Number:
         decision.accept = digitsAndEditing || c == Keys::CtrlX;
         if (enter)
-            decision = {true, Action::MoveFocus, HeaderBox::AdvEdit4};
+            decision = {true, Action::MoveFocus, HeaderBox::Party};
         break;
-    case HeaderBox::AdvEdit4:
+    case HeaderBox::Party:
         if (enter)
-            decision = {true, Action::MoveFocus, HeaderBox::AdvEdit5};
+            decision = {true, Action::MoveFocus, HeaderBox::CustomerName};
         break;
-    case HeaderBox::AdvEdit5:
+    case HeaderBox::CustomerName:
         if (enter)
-            decision = {true, Action::MoveFocus, HeaderBox::AdvEdit6};
+            decision = {true, Action::MoveFocus, HeaderBox::CustomerCode};
         break;
-    case HeaderBox::AdvEdit6:
+    case HeaderBox::CustomerCode:
         decision.accept = digitsAndEditing;
         break;
-    case HeaderBox::cxDateEdit1:
+    case HeaderBox::Date:
         if (enter)
-            decision = {true, Action::MoveFocus, HeaderBox::AdvEdit3};
+            decision = {true, Action::MoveFocus, HeaderBox::Number};
         break;
     }
     return decision;

@@ -97,12 +97,12 @@ struct TotalResult {
 TotalResult RecomputeInvoiceTotal(const Kind& kind, InvoiceGrid& grid);
 
 // The header boxes and what a typed key does in each.
-enum class HeaderBox { AdvEdit1, AdvEdit3, AdvEdit4, AdvEdit5, AdvEdit6, cxDateEdit1 };
+enum class HeaderBox { FindNumber, Number, Party, CustomerName, CustomerCode, Date };
 struct HeaderKeyDecision {
     enum class Action { None, PressFind, MoveFocus };
     bool accept = true;
     Action action = Action::None;
-    HeaderBox focusTo = HeaderBox::AdvEdit1; // Action::MoveFocus
+    HeaderBox focusTo = HeaderBox::FindNumber; // Action::MoveFocus
 };
 HeaderKeyDecision headerKeyPress(HeaderBox box, QChar key);
 

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include <array>
 #include <optional>
 #include <utility>
 
@@ -26,16 +25,20 @@
 #include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
+using EditingRules::HeaderBox;
 
 namespace {
-QLabel* label(QWidget* parent, const QString& text, int left, int top) {
+QLabel* label(QWidget* parent, const QString& name, const QString& text, int left, int top) {
     auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
     l->move(left, top);
     l->adjustSize();
     return l;
 }
-QLineEdit* edit(QWidget* parent, const QString& text, const QString& hint, int left, int top, int width) {
+QLineEdit* edit(QWidget* parent, const QString& name, const QString& text, const QString& hint, int left,
+                int top, int width) {
     auto* e = new QLineEdit(text, parent);
+    e->setObjectName(name);
     e->setPlaceholderText(hint);
     e->setGeometry(left, top, width, 21);
     return e;
@@ -57,45 +60,58 @@ QFont gridFont() {
 InvoiceForm::InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent)
     : QWidget(parent), state_(state), prompter_(prompter) {
     setFixedSize(585, 120 + 313);
-    EditPan = new QFrame(this);
-    EditPan->setGeometry(0, 0, 584, 120);
-    EditPan->setFrameShape(QFrame::Panel);
-    EditPan->setFrameShadow(QFrame::Raised);
-    EditPan->setAutoFillBackground(true);
-    EditPan->setStyleSheet(
-        u"QFrame#EditPan { background: #F0FFF0; } QLineEdit:focus { background: #FCDAA0; }"_s);
-    EditPan->setObjectName(u"EditPan"_s);
+    buildHeaderPanel();
+    buildGrid();
+    // The main window lays the grid out when it is first shown; until then it is the design grid.
+    gridChanged();
+}
 
-    Label1 = label(EditPan, u"发票号码："_s, 10, 20);
-    AdvEdit1 = edit(EditPan, QString(), u"发票查询单号"_s, 72, 20, 97);
-    cxButton5 = new QPushButton(u"大写"_s, EditPan);
-    cxButton5->setGeometry(176, 16, 49, 25);
-    Label2 = label(EditPan, u"开票日期："_s, 256, 20);
-    cxDateEdit1 = new QDateTimeEdit(EditPan);
-    cxDateEdit1->setDisplayFormat(ValueTypes::ShortDateFormat);
+void InvoiceForm::buildHeaderPanel() {
+    headerPanel = new QFrame(this);
+    headerPanel->setObjectName(u"headerPanel"_s);
+    headerPanel->setGeometry(0, 0, 584, 120);
+    headerPanel->setFrameShape(QFrame::Panel);
+    headerPanel->setFrameShadow(QFrame::Raised);
+    headerPanel->setAutoFillBackground(true);
+    headerPanel->setStyleSheet(
+        u"QFrame#headerPanel { background: #F0FFF0; } QLineEdit:focus { background: #FCDAA0; }"_s);
+
+    QWidget* p = headerPanel;
+    findNumberLabel = label(p, u"findNumberLabel"_s, u"发票号码："_s, 10, 20);
+    findNumberBox = edit(p, u"findNumberBox"_s, QString(), u"发票查询单号"_s, 72, 20, 97);
+    findButton = new QPushButton(u"大写"_s, p);
+    findButton->setObjectName(u"findButton"_s);
+    findButton->setGeometry(176, 16, 49, 25);
+    connect(findButton, &QPushButton::clicked, this, &InvoiceForm::findRequested);
+    dateLabel = label(p, u"dateLabel"_s, u"开票日期："_s, 256, 20);
+    invoiceDateBox = new QDateTimeEdit(p);
+    invoiceDateBox->setObjectName(u"invoiceDateBox"_s);
+    invoiceDateBox->setDisplayFormat(ValueTypes::ShortDateFormat);
     // The design width holds the date only without spin or drop-down buttons; the keys edit it.
-    cxDateEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    cxDateEdit1->setStyleSheet(u"QDateTimeEdit { padding: 0px; }"_s);
-    cxDateEdit1->setFont(gridFont());
-    cxDateEdit1->setGeometry(320, 16, 65, 21);
-    Label3 = label(EditPan, u"发票号码："_s, 392, 20);
-    AdvEdit3 = edit(EditPan, u"11111111111"_s, u"不能有重复"_s, 456, 20, 113);
-    Label9 = label(EditPan, u"承  租 方："_s, 18, 49);
-    AdvEdit4 = edit(EditPan, u"上海地方税务局"_s, QString(), 72, 49, 233);
-    Label6 = label(EditPan, u"客户名称："_s, 316, 53);
-    AdvEdit5 = edit(EditPan, u"地方税务局开票管理系统"_s, u"客户的公司名称"_s, 384, 49, 185);
-    Label8 = label(EditPan, u"客户编码："_s, 10, 81);
-    AdvEdit6 = edit(EditPan, u"11111"_s, u"客户编码为五位"_s, 72, 77, 233);
-    AdvEdit6->setMaxLength(5);
-    Label4 = label(EditPan, u"客户编码："_s, 316, 77);
-    AdvEdit7 = edit(EditPan, QString(), QString(), 384, 77, 185);
-    for (QObject* box : {static_cast<QObject*>(AdvEdit1), static_cast<QObject*>(AdvEdit3),
-                         static_cast<QObject*>(AdvEdit4), static_cast<QObject*>(AdvEdit5),
-                         static_cast<QObject*>(AdvEdit6), static_cast<QObject*>(cxDateEdit1)})
-        box->installEventFilter(this);
-    if (auto* dateLine = cxDateEdit1->findChild<QLineEdit*>())
+    invoiceDateBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    invoiceDateBox->setStyleSheet(u"QDateTimeEdit { padding: 0px; }"_s);
+    invoiceDateBox->setFont(gridFont());
+    invoiceDateBox->setGeometry(320, 16, 65, 21);
+    numberLabel = label(p, u"numberLabel"_s, u"发票号码："_s, 392, 20);
+    numberBox = edit(p, u"numberBox"_s, u"11111111111"_s, u"不能有重复"_s, 456, 20, 113);
+    partyLabel = label(p, u"partyLabel"_s, u"承  租 方："_s, 18, 49);
+    partyBox = edit(p, u"partyBox"_s, u"上海地方税务局"_s, QString(), 72, 49, 233);
+    customerNameLabel = label(p, u"customerNameLabel"_s, u"客户名称："_s, 316, 53);
+    customerNameBox =
+        edit(p, u"customerNameBox"_s, u"地方税务局开票管理系统"_s, u"客户的公司名称"_s, 384, 49, 185);
+    customerCodeLabel = label(p, u"customerCodeLabel"_s, u"客户编码："_s, 10, 81);
+    customerCodeBox = edit(p, u"customerCodeBox"_s, u"11111"_s, u"客户编码为五位"_s, 72, 77, 233);
+    customerCodeBox->setMaxLength(5);
+    otherLabel = label(p, u"otherLabel"_s, u"客户编码："_s, 316, 77);
+    otherBox = edit(p, u"otherBox"_s, QString(), QString(), 384, 77, 185);
+    for (const auto box : {HeaderBox::FindNumber, HeaderBox::Number, HeaderBox::Party,
+                           HeaderBox::CustomerName, HeaderBox::CustomerCode, HeaderBox::Date})
+        boxOf(box)->installEventFilter(this);
+    if (auto* dateLine = invoiceDateBox->findChild<QLineEdit*>())
         dateLine->installEventFilter(this);
+}
 
+void InvoiceForm::buildGrid() {
     invoiceTable = new QTableView(this);
     invoiceTable->setObjectName(u"invoiceTable"_s);
     invoiceTable->setGeometry(0, 120, 585, 313);
@@ -110,7 +126,7 @@ InvoiceForm::InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent)
     invoiceTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::AnyKeyPressed);
     model_ = new InvoiceGridModel(grid_, this);
-    model_->setEditPermission([this](int col, int row) { return InVoiceTableCanEditCell(col, row); });
+    model_->setEditPermission([this](int col, int row) { return mayEditCell(col, row); });
     invoiceTable->setModel(model_);
     delegate_ = new InvoiceGridDelegate(
         grid_, [this] { return currentKind(); }, this);
@@ -123,28 +139,26 @@ InvoiceForm::InvoiceForm(AppState& state, Prompter& prompter, QWidget* parent)
     connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
         // An editor closes once; a late close of one the view has already released is not an end of editing.
         if (editor && delegate_->takeOpenEditor(editor))
-            InVoiceTableEditingDone();
+            cellEditingDone();
     });
     invoiceTable->setItemDelegate(delegate_);
     connect(invoiceTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
-                    InVoiceTableSelectCell(current.column(), current.row());
+                    recordSelection(current.column(), current.row());
             });
     invoiceTable->installEventFilter(this);
 
-    Label10 = new QLabel(invoiceTable->viewport());
-    Label10->setWordWrap(true);
+    noticeLabel = new QLabel(invoiceTable->viewport());
+    noticeLabel->setObjectName(u"noticeLabel"_s);
+    noticeLabel->setWordWrap(true);
     QFont noticeFont;
     noticeFont.setFamilies({u"AR PL UMing CN"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s});
     noticeFont.setPixelSize(12);
-    Label10->setFont(noticeFont);
-    Label10->setGeometry(40, 252, 504, 65);
-    Label10->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Label10->hide();
-
-    // The main window lays the grid out when it is first shown; until then it is the design grid.
-    gridChanged();
+    noticeLabel->setFont(noticeFont);
+    noticeLabel->setGeometry(40, 252, 504, 65);
+    noticeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    noticeLabel->hide();
 }
 
 InvoiceForm::~InvoiceForm() = default;
@@ -193,57 +207,127 @@ void InvoiceForm::gridChanged() {
     invoiceTable->setStyleSheet(u"QTableView#invoiceTable { gridline-color: %1; }"_s.arg(lines.name()));
 }
 
-InvoiceHeader InvoiceForm::header() const {
-    return InvoiceHeader{AdvEdit3->text(), AdvEdit4->text(), AdvEdit5->text(), AdvEdit6->text(),
-                         cxDateEdit1->dateTime()};
-}
-
 void InvoiceForm::applyKindLayout(const Kind& kind) {
-    setCaption(Label4, u"其它内容："_s);
-    setCaption(Label2, u"开票日期："_s);
-    setCaption(Label3, u"发票号码："_s);
-    setCaption(Label9, kind.partyCaption);
-    setCaption(Label6, u"客户名称："_s);
-    setCaption(Label8, u"客户编码："_s);
-    AdvEdit7->setEnabled(false);
-    Label9->move(10, Label9->y());
-    Label10->setText(Layouts::NoticeText);
-    Label10->show();
+    setCaption(otherLabel, u"其它内容："_s);
+    setCaption(dateLabel, u"开票日期："_s);
+    setCaption(numberLabel, u"发票号码："_s);
+    setCaption(partyLabel, kind.partyCaption);
+    setCaption(customerNameLabel, u"客户名称："_s);
+    setCaption(customerCodeLabel, u"客户编码："_s);
+    otherBox->setEnabled(false);
+    partyLabel->move(10, partyLabel->y());
+    noticeLabel->setText(Layouts::NoticeText);
+    noticeLabel->show();
 
     Layouts::apply(kind.id, grid_);
     gridChanged();
-    Label10->move(40, Layouts::layout(kind.id).noticeTop);
+    noticeLabel->move(40, Layouts::layout(kind.id).noticeTop);
+}
+
+void InvoiceForm::layOutCurrentKind() {
+    if (const Kind* kind = currentKind())
+        applyKindLayout(*kind);
+    else
+        gridChanged();
+}
+
+void InvoiceForm::clearGrid() {
+    grid_.setDefaultRowHeight(InvoiceGrid::DefaultRowHeight);
+    grid_.setDefaultColumnWidth(InvoiceGrid::DefaultColumnWidth);
+    grid_.clear();
+}
+
+InvoiceHeader InvoiceForm::header() const {
+    return InvoiceHeader{numberBox->text(), partyBox->text(), customerNameBox->text(),
+                         customerCodeBox->text(), invoiceDateBox->dateTime()};
+}
+
+void InvoiceForm::showHeader(const InvoiceHeader& header, bool withParty) {
+    invoiceDateBox->setDateTime(header.date);
+    numberBox->setText(header.number);
+    if (withParty)
+        partyBox->setText(header.party);
+    customerNameBox->setText(header.customerName);
+    customerCodeBox->setText(header.customerCode);
+}
+
+void InvoiceForm::setInvoiceDate(const QDateTime& date) {
+    invoiceDateBox->setDateTime(date);
+}
+
+QString InvoiceForm::partyCaption() const {
+    return partyLabel->text();
+}
+
+QString InvoiceForm::noticeText() const {
+    return noticeLabel->text();
+}
+
+QString InvoiceForm::findNumber() const {
+    return findNumberBox->text();
+}
+
+void InvoiceForm::setFindNumber(const QString& number) {
+    findNumberBox->setText(number);
+}
+
+void InvoiceForm::rejectFindNumber() {
+    findNumberBox->clear();
+    findNumberBox->setFocus();
+}
+
+void InvoiceForm::rejectNumber() {
+    numberBox->clear();
+    numberBox->setFocus();
+}
+
+void InvoiceForm::focusBox(HeaderBox box) {
+    boxOf(box)->setFocus();
 }
 
 void InvoiceForm::clearHeaderBoxes() {
-    for (QLineEdit* box : {AdvEdit1, AdvEdit3, AdvEdit4, AdvEdit5, AdvEdit6, AdvEdit7}) {
+    for (QLineEdit* box : {findNumberBox, numberBox, partyBox, customerNameBox, customerCodeBox, otherBox}) {
         box->clear();
         box->setReadOnly(false);
     }
 }
 
-void InvoiceForm::InVoiceTableSelectCell(int col, int row) {
-    const CellRef base = grid_.baseCell(col, row);
-    SelectedCellCol = base.col;
-    SelectedCellRow = base.row;
+void InvoiceForm::lockHeaderBoxes() {
+    for (QLineEdit* box : {numberBox, partyBox, customerNameBox, customerCodeBox, otherBox})
+        box->setReadOnly(true);
+    findNumberBox->setReadOnly(false);
 }
 
-bool InvoiceForm::InVoiceTableCanEditCell(int col, int row) const {
+void InvoiceForm::openHeaderBoxesButNumber() {
+    for (QLineEdit* box : {findNumberBox, partyBox, customerNameBox, customerCodeBox, otherBox})
+        box->setReadOnly(false);
+    numberBox->setReadOnly(true);
+}
+
+void InvoiceForm::setCurrentCell(int col, int row) {
+    invoiceTable->setCurrentIndex(model_->index(row, col));
+}
+
+void InvoiceForm::recordSelection(int col, int row) {
+    selected_ = grid_.baseCell(col, row);
+}
+
+bool InvoiceForm::mayEditCell(int col, int row) const {
     const Kind* kind = currentKind();
-    return kind && EditingRules::mayEditCell(*kind, grid_, col, row, state_.GridLocked);
+    return kind && EditingRules::mayEditCell(*kind, grid_, col, row, gridLocked(state_.entryMode));
 }
 
-bool InvoiceForm::InVoiceTableKeyPress(QChar key, const QString& cellText) {
+bool InvoiceForm::acceptsGridKey(QChar key, const QString& cellText) {
     const Kind* kind = currentKind();
     if (!kind)
         return true;
     const auto decision = EditingRules::keyPress(*kind, selectedCell(), cellText, key);
     if (decision.accept && decision.recompute)
-        RecomputeInvoiceTotal();
+        recomputeTotals();
     return decision.accept;
 }
 
-void InvoiceForm::InVoiceTableEditingDone() {
+void InvoiceForm::cellEditingDone() {
     const Kind* kind = currentKind();
     if (!kind)
         return;
@@ -252,10 +336,10 @@ void InvoiceForm::InVoiceTableEditingDone() {
     if (done.dateError)
         promptLater(Box::Warning, EditingRules::DateErrorText);
     if (done.recompute)
-        RecomputeInvoiceTotal();
+        recomputeTotals();
 }
 
-bool InvoiceForm::RecomputeInvoiceTotal() {
+bool InvoiceForm::recomputeTotals() {
     const Kind* kind = currentKind();
     if (!kind)
         return false;
@@ -290,30 +374,35 @@ void InvoiceForm::prompt(Box box, const QString& text) {
         prompter_.fail(text);
 }
 
-namespace {
-// The header boxes whose typed keys the rules decide, with their names in the rules.
-std::array<std::pair<EditingRules::HeaderBox, QWidget*>, 6> headerBoxes(const InvoiceForm& f) {
-    using B = EditingRules::HeaderBox;
-    return {{{B::AdvEdit1, f.AdvEdit1},
-             {B::AdvEdit3, f.AdvEdit3},
-             {B::AdvEdit4, f.AdvEdit4},
-             {B::AdvEdit5, f.AdvEdit5},
-             {B::AdvEdit6, f.AdvEdit6},
-             {B::cxDateEdit1, f.cxDateEdit1}}};
+QWidget* InvoiceForm::boxOf(HeaderBox box) const {
+    switch (box) {
+    case HeaderBox::FindNumber:
+        return findNumberBox;
+    case HeaderBox::Number:
+        return numberBox;
+    case HeaderBox::Party:
+        return partyBox;
+    case HeaderBox::CustomerName:
+        return customerNameBox;
+    case HeaderBox::CustomerCode:
+        return customerCodeBox;
+    case HeaderBox::Date:
+        return invoiceDateBox;
+    }
+    return numberBox;
 }
-// The header box that an object is or belongs to (the date editor's inner line edit is the date editor's).
-std::optional<std::pair<EditingRules::HeaderBox, QWidget*>> headerBoxOf(const InvoiceForm& f,
-                                                                        QObject* object) {
-    if (object && object->parent() == f.cxDateEdit1)
-        object = f.cxDateEdit1;
-    for (const auto& entry : headerBoxes(f))
-        if (entry.second == object)
-            return entry;
+
+std::optional<HeaderBox> InvoiceForm::headerBoxOf(QObject* object) const {
+    if (object && object->parent() == invoiceDateBox)
+        object = invoiceDateBox;
+    for (const auto box : {HeaderBox::FindNumber, HeaderBox::Number, HeaderBox::Party,
+                           HeaderBox::CustomerName, HeaderBox::CustomerCode, HeaderBox::Date})
+        if (boxOf(box) == object)
+            return box;
     return std::nullopt;
 }
-} // namespace
 
-bool InvoiceForm::headerKeyPress(EditingRules::HeaderBox which, QKeyEvent* event) {
+bool InvoiceForm::headerKeyPress(HeaderBox which, QKeyEvent* event) {
     const QChar typed = EditingRules::typedCharacter(*event);
     if (typed.isNull())
         return false;
@@ -325,12 +414,10 @@ bool InvoiceForm::headerKeyPress(EditingRules::HeaderBox which, QKeyEvent* event
     case Action::None:
         return false;
     case Action::PressFind:
-        cxButton5->click();
+        findButton->click();
         return true;
     case Action::MoveFocus:
-        for (const auto& [box, widget] : headerBoxes(*this))
-            if (box == decision.focusTo)
-                widget->setFocus(Qt::TabFocusReason);
+        boxOf(decision.focusTo)->setFocus(Qt::TabFocusReason);
         return true;
     }
     return false;
@@ -339,7 +426,7 @@ bool InvoiceForm::headerKeyPress(EditingRules::HeaderBox which, QKeyEvent* event
 bool InvoiceForm::eventFilter(QObject* watched, QEvent* event) {
     // The box is left for another control of this window; losing the focus because another window (a
     // message box, another program) became active or a popup opened is no leaving.
-    if (watched == AdvEdit3 && event->type() == QEvent::FocusOut) {
+    if (watched == numberBox && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             emit numberBoxLeft();
@@ -350,15 +437,15 @@ bool InvoiceForm::eventFilter(QObject* watched, QEvent* event) {
             // A key on the grid without an open editor. An editor's keys go through the delegate; the ones it
             // does not take (Enter) come on to the view and are not the rule's a second time.
             const QChar typed = EditingRules::typedCharacter(*key);
-            if (!typed.isNull() && !InVoiceTableKeyPress(typed, grid_.text(selectedCell())))
+            if (!typed.isNull() && !acceptsGridKey(typed, grid_.text(selectedCell())))
                 return true;
-        } else if (const auto box = headerBoxOf(*this, watched)) {
-            return headerKeyPress(box->first, key);
+        } else if (const auto box = headerBoxOf(watched)) {
+            return headerKeyPress(*box, key);
         }
     } else if (event->type() == QEvent::InputMethod) {
         // Text from an input method is held to the box's characters as typed keys are.
-        if (const auto box = headerBoxOf(*this, watched)) {
-            const EditingRules::HeaderBox which = box->first;
+        if (const auto box = headerBoxOf(watched)) {
+            const HeaderBox which = *box;
             return EditingRules::filterCommittedText(
                 watched, *static_cast<QInputMethodEvent*>(event), QString(),
                 [which](QChar c, const QString&) { return EditingRules::headerKeyPress(which, c).accept; });

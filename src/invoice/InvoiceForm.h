@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "invoice/EditingRules.h"
 #include "invoice/InvoiceGrid.h"
 #include "invoice/InvoiceHeader.h"
@@ -18,10 +20,11 @@ class QTableView;
 class InvoiceGridModel;
 class InvoiceGridDelegate;
 
-// The invoice area of the main window: the header panel EditPan above the invoice grid invoiceTable, with
-// the notice label over the grid. The controls keep their designer names so the main window's handlers read
-// like the forms they replace. The form applies the editing rules to the grid and the header boxes; it reads
-// currentKind and GridLocked from the shared state and reports through the prompter.
+// The invoice area of the main window: the header panel above the invoice grid, with the notice over the
+// grid. The form applies the editing rules to the grid and the header boxes; it reads currentKind and the
+// entry mode (for the grid's lock) from the shared state and reports through the prompter. What is stored,
+// found or printed is the business of the commands that use it; they reach the boxes through the functions
+// below.
 class InvoiceForm : public QWidget {
     Q_OBJECT
 public:
@@ -39,64 +42,77 @@ public:
     // again for correction, so the command must stop.
     bool endCellEditing();
 
-    // The stored header fields as they stand (AdvEdit3..6, cxDateEdit1).
-    InvoiceHeader header() const;
-
     // The kind of currentKind (null for an unknown code).
     const Kind* currentKind() const;
-
-    // Relabels the header for the kind (six captions, AdvEdit7 disabled, Label9 moved, the notice) and lays
-    // the grid out.
+    // Relabels the header for the kind (six captions, the other-content box disabled, the counter-party
+    // caption moved, the notice) and lays the grid out.
     void applyKindLayout(const Kind& kind);
+    // The layout of currentKind; an unknown kind leaves the grid as it is.
+    void layOutCurrentKind();
+    // An empty grid of the default row height and column width, before a layout (New).
+    void clearGrid();
+
+    // The stored header fields as they stand (number, counter-party, customer name and code, date).
+    InvoiceHeader header() const;
+    // Shows a found invoice's header; the counter-party box keeps its text when the kind stores none.
+    void showHeader(const InvoiceHeader& header, bool withParty);
+    void setInvoiceDate(const QDateTime& date);
+    // The counter-party caption of the kind on screen (the header check names it) and the notice under the
+    // invoice lines (the page prints it).
+    QString partyCaption() const;
+    QString noticeText() const;
+
+    // The number typed into the find box.
+    QString findNumber() const;
+    void setFindNumber(const QString& number);
+    // The box emptied and given the focus, for the operator to type another number: a number to find that
+    // is not stored, a new invoice's number that is.
+    void rejectFindNumber();
+    void rejectNumber();
+    // Puts the focus into one of the header boxes (the box a refused header is corrected in).
+    void focusBox(EditingRules::HeaderBox box);
+
     // Empties the find box and the header boxes and makes them writable (New).
     void clearHeaderBoxes();
+    // A stored invoice on screen: its header boxes take no typing; the find box does.
+    void lockHeaderBoxes();
+    // A stored invoice being modified: every box takes typing but the number, which names what is replaced.
+    void openHeaderBoxesButNumber();
 
+    // Makes the cell at (col, row) of the laid-out grid current.
+    void setCurrentCell(int col, int row);
     // The recorded selection: always the base cell of the selected area. Kept across New.
-    int SelectedCellCol = 0;
-    int SelectedCellRow = 0;
-    CellRef selectedCell() const { return {SelectedCellCol, SelectedCellRow}; }
-
-    // Grid handlers (the view calls them; tests may too).
-    void InVoiceTableSelectCell(int col, int row);
-    bool InVoiceTableCanEditCell(int col, int row) const;
-    // A character typed in the grid with `cellText` the text of the selected area; false drops it.
-    bool InVoiceTableKeyPress(QChar key, const QString& cellText);
-    void InVoiceTableEditingDone();
+    CellRef selectedCell() const { return selected_; }
+    // Whether the area of (col, row) opens an editor now (the rule, and never while the grid is locked).
+    bool mayEditCell(int col, int row) const;
     // Sums the line amounts into the total and capitals cells; a bad amount shows an error box and leaves the
     // totals as they were (returns false).
-    bool RecomputeInvoiceTotal();
-
-    // Header panel (places as designed, inside EditPan).
-    QFrame* EditPan = nullptr;
-    QLabel* Label1 = nullptr;             // "发票号码：" over the number to find
-    QLabel* Label2 = nullptr;             // "开票日期："
-    QLabel* Label3 = nullptr;             // "发票号码："
-    QLabel* Label9 = nullptr;             // counter-party caption, per kind
-    QLabel* Label6 = nullptr;             // "客户名称："
-    QLabel* Label8 = nullptr;             // "客户编码："
-    QLabel* Label4 = nullptr;             // "其它内容："
-    QLineEdit* AdvEdit1 = nullptr;        // number of the invoice to find
-    QPushButton* cxButton5 = nullptr;     // the find button
-    QDateTimeEdit* cxDateEdit1 = nullptr; // invoice date
-    QLineEdit* AdvEdit3 = nullptr;        // invoice number being entered
-    QLineEdit* AdvEdit4 = nullptr;        // counter-party
-    QLineEdit* AdvEdit5 = nullptr;        // customer name
-    QLineEdit* AdvEdit6 = nullptr;        // customer code
-    QLineEdit* AdvEdit7 = nullptr;        // other content, never stored
-
-    QTableView* invoiceTable = nullptr;
-    QLabel* Label10 = nullptr; // the notice under the invoice lines
+    bool recomputeTotals();
 
 signals:
-    // The number box was left for another control of this window (the main window then checks the number
-    // against the stored ones); a focus lost to another window is no leaving.
+    // The number box was left for another control of this window (the number is then checked against the
+    // stored ones); a focus lost to another window is no leaving.
     void numberBoxLeft();
+    // The find button was pressed, or Enter typed in the find box.
+    void findRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildHeaderPanel();
+    void buildGrid();
+    QWidget* boxOf(EditingRules::HeaderBox box) const;
+    // The header box that an object is or belongs to (the date editor's inner line edit is the date box).
+    std::optional<EditingRules::HeaderBox> headerBoxOf(QObject* object) const;
     bool headerKeyPress(EditingRules::HeaderBox box, QKeyEvent* event);
+
+    // The grid's handlers: a cell selected, a character typed without an open editor (false drops it), the
+    // end of an editor.
+    void recordSelection(int col, int row);
+    bool acceptsGridKey(QChar key, const QString& cellText);
+    void cellEditingDone();
+
     // Message boxes raised while a cell editor closes are shown once the view has finished with it (a modal
     // box would take the focus from an editor that is still open); the same message is shown only once.
     enum class Box { Warning, Error };
@@ -107,9 +123,31 @@ private:
     // shown by the command itself once the editor is closed.
     bool collectingPrompts_ = false;
     QList<std::pair<Box, QString>> collectedPrompts_;
+
     AppState& state_;
     Prompter& prompter_;
     InvoiceGrid grid_;
+    CellRef selected_{0, 0};
     InvoiceGridModel* model_ = nullptr;
     InvoiceGridDelegate* delegate_ = nullptr;
+
+    // The widgets, each with its member name as object name.
+    QFrame* headerPanel = nullptr;
+    QLabel* findNumberLabel = nullptr;   // "发票号码：" before the number to find
+    QLabel* dateLabel = nullptr;         // "开票日期："
+    QLabel* numberLabel = nullptr;       // "发票号码："
+    QLabel* partyLabel = nullptr;        // the counter-party, per kind
+    QLabel* customerNameLabel = nullptr; // "客户名称："
+    QLabel* customerCodeLabel = nullptr; // "客户编码："
+    QLabel* otherLabel = nullptr;        // "其它内容：" once a kind is laid out
+    QLineEdit* findNumberBox = nullptr;  // the number of the invoice to find
+    QPushButton* findButton = nullptr;
+    QDateTimeEdit* invoiceDateBox = nullptr;
+    QLineEdit* numberBox = nullptr;
+    QLineEdit* partyBox = nullptr;
+    QLineEdit* customerNameBox = nullptr;
+    QLineEdit* customerCodeBox = nullptr;
+    QLineEdit* otherBox = nullptr; // other content, never stored
+    QTableView* invoiceTable = nullptr;
+    QLabel* noticeLabel = nullptr; // the notice under the invoice lines
 };

@@ -669,11 +669,11 @@ private slots:
         };
 
         onWindow(compact);
-        main.SpeedButton3->click(); // 数据库
+        TestUi::child<QToolButton>(&main, "databaseButton")->click(); // 数据库
         onWindow(compact);
         main.navigate(start + u"CompactDB"_s);
         onWindow(restore);
-        main.SpeedButton3->click();
+        TestUi::child<QToolButton>(&main, "databaseButton")->click();
         onWindow(restore);
         main.navigate(start + u"DataBackup"_s);
         QCOMPARE(p.prompter.texts(),
@@ -719,23 +719,24 @@ private slots:
         const QString start = u"file:///start.html#@"_s;
 
         closeModal();
-        main.SpeedButton3->click(); // 数据库
-        QPointer<BackupDialog> first = main.Backup;
+        TestUi::child<QToolButton>(&main, "databaseButton")->click(); // 数据库
+        QPointer<BackupDialog> first = main.backupWindow();
         QVERIFY(first);
         QCOMPARE(first->parent(), &main);
         first->showPage(BackupDialog::Page::EmbeddedFile);
         closeModal();
-        main.SpeedButton3->click(); // a new one, on its design page; the earlier one is freed
+        TestUi::child<QToolButton>(&main, "databaseButton")
+            ->click(); // a new one, on its design page; the earlier one is freed
         QVERIFY(first.isNull());
-        QVERIFY(main.Backup);
-        BackupDialog* shared = main.Backup;
+        QVERIFY(main.backupWindow());
+        BackupDialog* shared = main.backupWindow();
         closeModal();
         main.navigate(start + u"DataRestore"_s);
         closeModal();
         main.navigate(start + u"DataBackup"_s);
         closeModal();
         main.navigate(start + u"CompactDB"_s);
-        QCOMPARE(main.Backup, shared);
+        QCOMPARE(main.backupWindow(), shared);
         QCOMPARE(shown.size(), 5);
         const QList<int> pages{shown[0].page, shown[1].page, shown[2].page, shown[3].page, shown[4].page};
         // DataRestore opens the server database's page, DataBackup the embedded database's, CompactDB
@@ -743,14 +744,15 @@ private slots:
         QCOMPARE(pages, (QList<int>{2, 2, 1, 0, 2}));
 
         closeModal();
-        main.SpeedButton10->click(); // 用户
-        OperatorsDialog* adminMan = main.AdminMan;
+        TestUi::child<QToolButton>(&main, "operatorsButton")->click(); // 用户
+        OperatorsDialog* adminMan = main.operatorsWindow();
         QVERIFY(adminMan);
         QCOMPARE(OperatorParts(*adminMan).grid->model()->rowCount(), 1);
         closeModal();
         main.navigate(start + u"UserManager"_s);
-        QCOMPARE(main.AdminMan, adminMan);
-        for (const QString& name : {u"N1"_s, u"N15"_s}) { // 用户管理, 修改操作员密码
+        QCOMPARE(main.operatorsWindow(), adminMan);
+        for (const QString& name :
+             {u"operatorsAction"_s, u"changePasswordAction"_s}) { // 用户管理, 修改操作员密码
             auto* item = main.findChild<QAction*>(name);
             QVERIFY2(item, qPrintable(name));
             bool opened = false;
@@ -762,7 +764,7 @@ private slots:
             item->trigger();
             QVERIFY2(opened, qPrintable(name));
         }
-        QCOMPARE(main.AdminMan, adminMan);
+        QCOMPARE(main.operatorsWindow(), adminMan);
     }
 };
 

@@ -32,6 +32,7 @@
 
 using namespace Qt::StringLiterals;
 using Navigation::Action;
+using TestUi::child;
 
 Q_DECLARE_METATYPE(Navigation::Action)
 Q_DECLARE_METATYPE(PromptKind)
@@ -177,8 +178,7 @@ private slots:
     void toolBar() {
         MainFixture f;
         QVERIFY(f.make());
-        auto* bar = f.main->findChild<QToolBar*>(u"ToolBar1"_s);
-        QVERIFY(bar);
+        auto* bar = child<QToolBar>(f.main.get(), "toolBar");
         QStringList captions;
         int dividers = 0;
         for (QAction* action : bar->actions()) {
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(captions.join(u' '),
                  u"用户 签到 | 发票库 | 新建 保存 修改 打印 | 数据库 | 说明 关于 | 退出"_s);
         QCOMPARE(dividers, 5);
-        QVERIFY(!f.main->SpeedButton20->isEnabled());
+        QVERIFY(!child<QToolButton>(f.main.get(), "modifyButton")->isEnabled());
         QCOMPARE(f.main->windowTitle(), u"地方税务局发票管理系统免费版"_s);
     }
 
@@ -202,21 +202,23 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("shortcut"); // the working shortcut
-        QTest::newRow("N1") << u"N1"_s << u"用户管理"_s << true << u"Ctrl+N"_s;
-        QTest::newRow("N4") << u"N4"_s << u"新建发票"_s << false << QString();
-        QTest::newRow("N5") << u"N5"_s << u"保存发票"_s << false << u"Ctrl+S"_s;
-        QTest::newRow("N6") << u"N6"_s << u"修改发票"_s << false << QString();
-        QTest::newRow("N8") << u"N8"_s << u"打印发票"_s << false << u"Ctrl+P"_s;
-        QTest::newRow("N10") << u"N10"_s << u"退出软件(&X)"_s << true << QString();
-        QTest::newRow("N11") << u"N11"_s << u"租赁发票"_s << true << QString();
-        QTest::newRow("N3") << u"N3"_s << u"无形资产"_s << true << QString();
-        QTest::newRow("N15") << u"N15"_s << u"修改操作员密码"_s << true << QString();
-        QTest::newRow("N17") << u"N17"_s << u"用户信息(&A)"_s << false << QString();
-        QTest::newRow("N21") << u"N21"_s << u"系统日志(&R)"_s << false << QString();
-        QTest::newRow("N29") << u"N29"_s << u"排列图标(&A)"_s << false << QString();
-        QTest::newRow("N30") << u"N30"_s << u"帮助文件(&H)"_s << true << QString();
-        QTest::newRow("N33") << u"N33"_s << u"软件信息(&P)"_s << true << QString();
-        QTest::newRow("N32") << u"N32"_s << u"关于软件(&A)"_s << true << QString();
+        const auto row = [](const char* item, const QString& caption, bool enabled, const QString& shortcut) {
+            QTest::newRow(item) << QString::fromLatin1(item) << caption << enabled << shortcut;
+        };
+        row("operatorsAction", u"用户管理"_s, true, u"Ctrl+N"_s);
+        row("newInvoiceAction", u"新建发票"_s, false, QString());
+        row("saveInvoiceAction", u"保存发票"_s, false, u"Ctrl+S"_s);
+        row("modifyInvoiceAction", u"修改发票"_s, false, QString());
+        row("printInvoiceAction", u"打印发票"_s, false, u"Ctrl+P"_s);
+        row("exitAction", u"退出软件(&X)"_s, true, QString());
+        row("rentalAction", u"租赁发票"_s, true, QString());
+        row("intangibleAssetsAction", u"无形资产"_s, true, QString());
+        row("changePasswordAction", u"修改操作员密码"_s, true, QString());
+        row("userInfoAction", u"用户信息(&A)"_s, false, QString());
+        row("systemLogAction", u"系统日志(&R)"_s, false, QString());
+        row("arrangeIconsAction", u"排列图标(&A)"_s, false, QString());
+        row("softwareInfoAction", u"软件信息(&P)"_s, true, QString());
+        row("aboutAction", u"关于软件(&A)"_s, true, QString());
     }
     void menu() {
         QFETCH(QString, item);
@@ -235,18 +237,23 @@ private slots:
             menus << m->text();
         QCOMPARE(menus, (QStringList{u"【文件】&F"_s, u"【发票】&T"_s, u"【系统】&S"_s, u"【窗口】&W"_s,
                                      u"【帮助】&H"_s}));
+        // Every enabled item does something: the help menu holds the two ways to the About window only.
+        QStringList help;
+        for (QAction* a : f.main->menuItem(u"helpMenu"_s)->menu()->actions())
+            help << (a->isSeparator() ? u"-"_s : a->text());
+        QCOMPARE(help, (QStringList{u"软件信息(&P)"_s, u"关于软件(&A)"_s}));
     }
 
-    // Ctrl+N reaches the first item that carries it, operator management; N4 only shows the keys.
+    // Ctrl+N reaches the first item that carries it, operator management; New only shows the keys.
     void ctrlNOpensOperators() {
         MainFixture f;
         QVERIFY(f.make());
         QVERIFY(f.showAndInitialise());
-        QAction* n1 = f.main->menuItem(u"N1"_s);
-        QAction* n4 = f.main->menuItem(u"N4"_s);
-        QVERIFY(n4->text().endsWith(u"\tCtrl+N"_s));
-        QSignalSpy operators(n1, &QAction::triggered);
-        QSignalSpy newInvoice(n4, &QAction::triggered);
+        QAction* operatorsItem = f.main->menuItem(u"operatorsAction"_s);
+        QAction* newItem = f.main->menuItem(u"newInvoiceAction"_s);
+        QVERIFY(newItem->text().endsWith(u"\tCtrl+N"_s));
+        QSignalSpy operators(operatorsItem, &QAction::triggered);
+        QSignalSpy newInvoice(newItem, &QAction::triggered);
         QTest::keyClick(f.main.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(operators.size(), 1);
         QCOMPARE(newInvoice.size(), 0);
@@ -256,27 +263,30 @@ private slots:
         MainFixture f;
         QVERIFY(f.make());
         f.state.currentKind = u"FP03"_s;
-        f.state.EditMode = 3;
+        f.state.entryMode = EntryMode::Found;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         QVERIFY(f.showAndInitialise());
         MainWindow& m = *f.main;
-        QCOMPARE(f.state.EditMode, 1);
+        QCOMPARE(f.state.entryMode, EntryMode::NewInvoice);
         QCOMPARE(f.state.currentKind, u"FP01"_s);
         QVERIFY(f.state.startTime >= before);
-        QCOMPARE(m.form()->cxDateEdit1->dateTime().date(), f.state.startTime.date());
+        QCOMPARE(child<QDateTimeEdit>(&m, "invoiceDateBox")->dateTime().date(), f.state.startTime.date());
         // The start-up look-up of 100000001 found nothing: told so, and the number box emptied for the next
         // one.
         QCOMPARE(f.prompter.texts(), QStringList{u"数据库中无此发票！  "_s});
-        QCOMPARE(m.form()->AdvEdit1->text(), QString());
-        QVERIFY(m.SpeedButton4->isEnabled() && m.SpeedButton6->isEnabled() && m.SpeedButton15->isEnabled());
-        QCOMPARE(m.statusPanels[3]->text(), u"张三"_s);
-        QCOMPARE(m.statusPanels[0]->text(), u"欢迎使用启明软件"_s);
-        QCOMPARE(m.statusPanels[2]->text(), u"操作员:"_s);
-        QCOMPARE(m.statusPanels[4]->text(), u"时间"_s);
-        QCOMPARE(m.statusPanels[4]->alignment(), Qt::AlignCenter);
+        QCOMPARE(child<QLineEdit>(&m, "findNumberBox")->text(), QString());
+        for (const char* button : {"newButton", "printButton", "saveButton"})
+            QVERIFY2(child<QToolButton>(&m, button)->isEnabled(), button);
+        QVERIFY(!child<QToolButton>(&m, "modifyButton")->isEnabled());
+        QCOMPARE(child<QLabel>(&m, "operatorPanel")->text(), u"张三"_s);
+        QCOMPARE(child<QLabel>(&m, "welcomePanel")->text(), u"欢迎使用启明软件"_s);
+        QCOMPARE(child<QLabel>(&m, "operatorCaptionPanel")->text(), u"操作员:"_s);
+        QCOMPARE(child<QLabel>(&m, "timeCaptionPanel")->text(), u"时间"_s);
+        QCOMPARE(child<QLabel>(&m, "timeCaptionPanel")->alignment(), Qt::AlignCenter);
         // Today is later than the cut-off date, so the start page is shown.
-        QCOMPARE(m.navigationBrowser->source(), QUrl(AppText::StartPageUrl));
-        QVERIFY(m.navigationBrowser->toPlainText().contains(u"租赁发票"_s));
+        auto* pane = child<QTextBrowser>(&m, "navigationBrowser");
+        QCOMPARE(pane->source(), QUrl(AppText::StartPageUrl));
+        QVERIFY(pane->toPlainText().contains(u"租赁发票"_s));
         // Initialised once: showing again changes nothing.
         f.state.currentKind = u"FP02"_s;
         m.hide();
@@ -288,13 +298,13 @@ private slots:
     void statusTime() {
         MainFixture f;
         QVERIFY(f.make());
-        QCOMPARE(f.main->statusPanels[5]->text(), QString()); // empty until the first tick
-        QVERIFY(f.main->Timer1->isActive());
-        QCOMPARE(f.main->Timer1->interval(), 1000);
-        f.main->Timer1Timer();
-        QVERIFY(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d$"_s)
-                    .match(f.main->statusPanels[5]->text())
-                    .hasMatch());
+        auto* clock = child<QLabel>(f.main.get(), "clockPanel");
+        QCOMPARE(clock->text(), QString()); // empty until the first tick
+        auto* timer = child<QTimer>(f.main.get(), "clockTimer");
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 1000);
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout")); // a tick, without waiting for it
+        QVERIFY(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d$"_s).match(clock->text()).hasMatch());
     }
 
     // A kind command from the pane does what the menu item does.
@@ -303,15 +313,16 @@ private slots:
         QVERIFY(f.make());
         f.main->navigate(u"qrc:/start/start.html#@taxwxzc"_s);
         QCOMPARE(f.state.currentKind, u"FP05"_s);
-        f.main->menuItem(u"N12"_s)->trigger();
+        f.main->menuItem(u"constructionAction"_s)->trigger();
         QCOMPARE(f.state.currentKind, u"FP02"_s);
         f.main->navigate(u"x@y@TaxWxzc"_s); // not a command
         QCOMPARE(f.state.currentKind, u"FP02"_s);
         // Following a link of the pane runs its command; the pane still goes to the address.
         const QUrl link(u"qrc:/start/start.html#@TaxGdzc"_s);
-        f.main->navigationBrowser->setSource(link);
+        auto* pane = child<NavigationPane>(f.main.get(), "navigationBrowser");
+        pane->setSource(link);
         QCOMPARE(f.state.currentKind, u"FP03"_s);
-        QCOMPARE(f.main->navigationBrowser->source(), link);
+        QCOMPARE(pane->source(), link);
         QVERIFY(f.prompter.prompts.isEmpty());
 
         // A link followed with the keyboard runs its command once.
@@ -319,8 +330,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
         QVERIFY(QTest::qWaitFor([&] { return f.main->isInitialised() && f.state.currentKind == u"FP01"_s; }));
         f.state.currentKind = u"FP03"_s;
-        auto* pane = qobject_cast<NavigationPane*>(f.main->navigationBrowser);
-        QVERIFY(pane);
         QSignalSpy navigations(pane, &NavigationPane::beforeNavigate);
         pane->setFocus();
         QTest::keyClick(pane, Qt::Key_Tab); // the first link: 租赁发票
@@ -343,7 +352,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
         f.prompter.prompts.clear();
         f.prompter.answers = {yes ? PromptAnswer::Yes : PromptAnswer::No};
-        f.main->SpeedButton11->click();
+        child<QToolButton>(f.main.get(), "exitButton")->click();
         QCOMPARE(f.prompter.prompts.size(), 1);
         QCOMPARE(f.prompter.prompts[0].text, u"你是否真的要退出"_s);
         QCOMPARE(f.prompter.prompts[0].caption, u"提示"_s);
@@ -374,20 +383,21 @@ private slots:
     void commandsReachTheirWindows_data() {
         QTest::addColumn<QString>("command"); // "tool:", "menu:", "keys:" or a navigation word
         QTest::addColumn<QString>("window");  // class name of the modal window, and " page" for the backup
-        QTest::newRow("用户") << u"tool:SpeedButton10"_s << u"OperatorsDialog"_s;
-        QTest::newRow("用户管理") << u"menu:N1"_s << u"OperatorsDialog"_s;
+        QTest::newRow("用户") << u"tool:operatorsButton"_s << u"OperatorsDialog"_s;
+        QTest::newRow("用户管理") << u"menu:operatorsAction"_s << u"OperatorsDialog"_s;
         QTest::newRow("Ctrl+N") << u"keys:Ctrl+N"_s << u"OperatorsDialog"_s;
-        QTest::newRow("修改操作员密码") << u"menu:N15"_s << u"OperatorsDialog"_s;
+        QTest::newRow("修改操作员密码") << u"menu:changePasswordAction"_s << u"OperatorsDialog"_s;
         QTest::newRow("UserManager") << u"@UserManager"_s << u"OperatorsDialog"_s;
-        QTest::newRow("发票库") << u"tool:SpeedButton1"_s << u"InvoiceLibraryDialog"_s;
+        QTest::newRow("发票库") << u"tool:libraryButton"_s << u"InvoiceLibraryDialog"_s;
         QTest::newRow("GenManager") << u"@GenManager"_s << u"InvoiceLibraryDialog"_s;
-        QTest::newRow("数据库") << u"tool:SpeedButton3"_s << u"BackupDialog 数据库压缩(Access)"_s;
+        QTest::newRow("数据库") << u"tool:databaseButton"_s << u"BackupDialog 数据库压缩(Access)"_s;
         QTest::newRow("DataBackup") << u"@DataBackup"_s << u"BackupDialog Access数据库"_s;
         QTest::newRow("DataRestore") << u"@DataRestore"_s << u"BackupDialog SQL数据库"_s;
         QTest::newRow("CompactDB") << u"@CompactDB"_s << u"BackupDialog 数据库压缩(Access)"_s;
-        QTest::newRow("打印") << u"tool:SpeedButton6"_s << u"PrintPreviewDialog"_s;
-        QTest::newRow("关于") << u"tool:SpeedButton12"_s << u"AboutDialog"_s;
-        QTest::newRow("关于软件") << u"menu:N32"_s << u"AboutDialog"_s;
+        QTest::newRow("打印") << u"tool:printButton"_s << u"PrintPreviewDialog"_s;
+        QTest::newRow("关于") << u"tool:aboutButton"_s << u"AboutDialog"_s;
+        QTest::newRow("关于软件") << u"menu:aboutAction"_s << u"AboutDialog"_s;
+        QTest::newRow("软件信息") << u"menu:softwareInfoAction"_s << u"AboutDialog"_s;
     }
     void commandsReachTheirWindows() {
         QFETCH(QString, command);
@@ -413,12 +423,12 @@ private slots:
         watch.start(10);
         // The backup window last shown is on another page than the one the command asks for.
         if (window.startsWith(u"BackupDialog"_s)) {
-            f.main->ShowBackupPage(window.endsWith(u"Access数据库"_s) ? 1 : 0);
+            f.main->showBackupPage(window.endsWith(u"Access数据库"_s) ? 1 : 0);
             QTest::qWait(50);
             shown.clear();
         }
         if (command.startsWith(u"tool:"_s))
-            f.main->findChild<QToolButton*>(command.mid(5))->click();
+            child<QToolButton>(f.main.get(), command.mid(5).toLatin1().constData())->click();
         else if (command.startsWith(u"menu:"_s))
             f.main->menuItem(command.mid(5))->trigger();
         else if (command.startsWith(u"keys:"_s))
@@ -483,20 +493,24 @@ private slots:
         MainFixture f;
         QVERIFY(f.make());
         // On the rental layout, column 10 of row 7 lies inside the remarks area, whose base cell is (2,7).
-        f.main->LayoutCurrentKind();
+        f.main->form()->layOutCurrentKind();
         f.main->form()->grid().setText(2, 7, u"备注文字"_s);
-        f.main->SpeedButton19->click();
+        child<QToolButton>(f.main.get(), "helpButton")->click();
         QCOMPARE(f.prompter.lastText(), u"备注文字"_s);
         QCOMPARE(f.prompter.prompts.last().caption, u"地税发票打印系统"_s);
         QCOMPARE(f.prompter.prompts.last().kind, PromptKind::Plain);
 
-        f.main->SpeedButton12->click(); // modal; closed by the fixture
-        QVERIFY(f.main->About);
-        QCOMPARE(f.main->About->windowTitle(), u"关于启明科技"_s);
-        QCOMPARE(f.main->About->size(), QSize(328, 251));
-        AboutDialog* first = f.main->About;
-        f.main->menuItem(u"N32"_s)->trigger(); // the shared one
-        QCOMPARE(f.main->About, first);
+        // One About window, made on first use and shown again by the button and both help items.
+        child<QToolButton>(f.main.get(), "aboutButton")->click(); // modal; closed by the fixture
+        AboutDialog* about = f.main->aboutWindow();
+        QVERIFY(about);
+        QCOMPARE(about->windowTitle(), u"关于启明科技"_s);
+        QCOMPARE(about->size(), QSize(328, 251));
+        f.main->menuItem(u"aboutAction"_s)->trigger();
+        f.main->menuItem(u"softwareInfoAction"_s)->trigger();
+        child<QToolButton>(f.main.get(), "aboutButton")->click();
+        QCOMPARE(f.main->aboutWindow(), about);
+        QCOMPARE(f.main->findChildren<AboutDialog*>().size(), 1);
     }
 };
 

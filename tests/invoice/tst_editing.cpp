@@ -429,32 +429,31 @@ void TestEditing::headerKeys_data() {
     QTest::addColumn<A>("action");
     QTest::addColumn<HeaderBox>("focusTo");
     const QChar enter(Keys::Enter);
-    const HeaderBox none = HeaderBox::AdvEdit1;
-    QTest::newRow("find: digit") << HeaderBox::AdvEdit1 << QChar(u'5') << true << A::None << none;
-    QTest::newRow("find: letter") << HeaderBox::AdvEdit1 << QChar(u'a') << false << A::None << none;
-    QTest::newRow("find: backspace") << HeaderBox::AdvEdit1 << QChar(Keys::Backspace) << true << A::None
+    const HeaderBox none = HeaderBox::FindNumber;
+    QTest::newRow("find: digit") << HeaderBox::FindNumber << QChar(u'5') << true << A::None << none;
+    QTest::newRow("find: letter") << HeaderBox::FindNumber << QChar(u'a') << false << A::None << none;
+    QTest::newRow("find: backspace") << HeaderBox::FindNumber << QChar(Keys::Backspace) << true << A::None
                                      << none;
-    QTest::newRow("find: ctrl+v") << HeaderBox::AdvEdit1 << QChar(Keys::CtrlV) << true << A::None << none;
-    QTest::newRow("find: ctrl+x") << HeaderBox::AdvEdit1 << QChar(Keys::CtrlX) << true << A::None << none;
-    QTest::newRow("find: ctrl+c") << HeaderBox::AdvEdit1 << QChar(Keys::CtrlC) << false << A::None << none;
-    QTest::newRow("find: enter") << HeaderBox::AdvEdit1 << enter << true << A::PressFind << none;
-    QTest::newRow("number: point") << HeaderBox::AdvEdit3 << QChar(u'.') << false << A::None << none;
-    QTest::newRow("number: tab") << HeaderBox::AdvEdit3 << QChar(Keys::Tab) << true << A::None << none;
-    QTest::newRow("number: ctrl+c") << HeaderBox::AdvEdit3 << QChar(Keys::CtrlC) << false << A::None << none;
-    QTest::newRow("number: enter") << HeaderBox::AdvEdit3 << enter << true << A::MoveFocus
-                                   << HeaderBox::AdvEdit4;
-    QTest::newRow("party: chinese") << HeaderBox::AdvEdit4 << QChar(u'方') << true << A::None << none;
-    QTest::newRow("party: enter") << HeaderBox::AdvEdit4 << enter << true << A::MoveFocus
-                                  << HeaderBox::AdvEdit5;
-    QTest::newRow("name: enter") << HeaderBox::AdvEdit5 << enter << true << A::MoveFocus
-                                 << HeaderBox::AdvEdit6;
-    QTest::newRow("code: digit") << HeaderBox::AdvEdit6 << QChar(u'7') << true << A::None << none;
-    QTest::newRow("code: letter") << HeaderBox::AdvEdit6 << QChar(u'x') << false << A::None << none;
-    QTest::newRow("code: ctrl+x") << HeaderBox::AdvEdit6 << QChar(Keys::CtrlX) << false << A::None << none;
-    QTest::newRow("code: enter does nothing") << HeaderBox::AdvEdit6 << enter << true << A::None << none;
-    QTest::newRow("date: letter") << HeaderBox::cxDateEdit1 << QChar(u'x') << true << A::None << none;
-    QTest::newRow("date: enter") << HeaderBox::cxDateEdit1 << enter << true << A::MoveFocus
-                                 << HeaderBox::AdvEdit3;
+    QTest::newRow("find: ctrl+v") << HeaderBox::FindNumber << QChar(Keys::CtrlV) << true << A::None << none;
+    QTest::newRow("find: ctrl+x") << HeaderBox::FindNumber << QChar(Keys::CtrlX) << true << A::None << none;
+    QTest::newRow("find: ctrl+c") << HeaderBox::FindNumber << QChar(Keys::CtrlC) << false << A::None << none;
+    QTest::newRow("find: enter") << HeaderBox::FindNumber << enter << true << A::PressFind << none;
+    QTest::newRow("number: point") << HeaderBox::Number << QChar(u'.') << false << A::None << none;
+    QTest::newRow("number: tab") << HeaderBox::Number << QChar(Keys::Tab) << true << A::None << none;
+    QTest::newRow("number: ctrl+c") << HeaderBox::Number << QChar(Keys::CtrlC) << false << A::None << none;
+    QTest::newRow("number: enter") << HeaderBox::Number << enter << true << A::MoveFocus << HeaderBox::Party;
+    QTest::newRow("party: chinese") << HeaderBox::Party << QChar(u'方') << true << A::None << none;
+    QTest::newRow("party: enter") << HeaderBox::Party << enter << true << A::MoveFocus
+                                  << HeaderBox::CustomerName;
+    QTest::newRow("name: enter") << HeaderBox::CustomerName << enter << true << A::MoveFocus
+                                 << HeaderBox::CustomerCode;
+    QTest::newRow("code: digit") << HeaderBox::CustomerCode << QChar(u'7') << true << A::None << none;
+    QTest::newRow("code: letter") << HeaderBox::CustomerCode << QChar(u'x') << false << A::None << none;
+    QTest::newRow("code: ctrl+x") << HeaderBox::CustomerCode << QChar(Keys::CtrlX) << false << A::None
+                                  << none;
+    QTest::newRow("code: enter does nothing") << HeaderBox::CustomerCode << enter << true << A::None << none;
+    QTest::newRow("date: letter") << HeaderBox::Date << QChar(u'x') << true << A::None << none;
+    QTest::newRow("date: enter") << HeaderBox::Date << enter << true << A::MoveFocus << HeaderBox::Number;
 }
 
 void TestEditing::headerKeys() {

@@ -23,8 +23,10 @@
 #include "storage/InvoiceStore.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestDb.h"
+#include "support/Widgets.h"
 
 using namespace Qt::StringLiterals;
+using TestUi::child;
 
 // The invoice area of the real main window on the offscreen platform, against a fresh SQLite database.
 class TestEntryWindow : public QObject {
@@ -57,6 +59,11 @@ private slots:
 
 private:
     InvoiceForm* form() { return window->form(); }
+    QLineEdit* box(const char* name) { return child<QLineEdit>(form(), name); }
+    QLabel* label(const char* name) { return child<QLabel>(form(), name); }
+    QDateTimeEdit* dateBox() { return child<QDateTimeEdit>(form(), "invoiceDateBox"); }
+    QTableView* table() { return child<QTableView>(form(), "invoiceTable"); }
+    QToolButton* tool(const char* name) { return child<QToolButton>(window.get(), name); }
     void selectCell(int col, int row);
     void typeInGrid(const QString& keys);
     static void settle();
@@ -131,8 +138,8 @@ void TestEntryWindow::cleanup() {
 }
 
 void TestEntryWindow::selectCell(int col, int row) {
-    form()->invoiceTable->setFocus();
-    form()->invoiceTable->setCurrentIndex(form()->invoiceTable->model()->index(row, col));
+    table()->setFocus();
+    table()->setCurrentIndex(table()->model()->index(row, col));
 }
 
 // The editor commits and closes on Enter and Tab through a queued call, and a message raised then is shown
@@ -145,7 +152,7 @@ void TestEntryWindow::settle() {
 // The first key opens the editor on the current cell; the others go to the editor.
 void TestEntryWindow::typeInGrid(const QString& keys) {
     for (QChar key : keys) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form()->invoiceTable;
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : table();
         QTest::keyClick(target, key.toLatin1());
         settle();
     }
@@ -153,7 +160,7 @@ void TestEntryWindow::typeInGrid(const QString& keys) {
 
 void TestEntryWindow::compareViewWithGrid() {
     const InvoiceGrid& grid = form()->grid();
-    QTableView* view = form()->invoiceTable;
+    QTableView* view = table();
     QCOMPARE(view->model()->rowCount(), grid.rowCount());
     for (int row = 0; row < grid.rowCount(); ++row) {
         QCOMPARE(view->rowHeight(row), grid.rowHeight(row));
@@ -172,46 +179,46 @@ void TestEntryWindow::compareViewWithGrid() {
 void TestEntryWindow::startUpShowsRentalWithDesignDefaults() {
     QCOMPARE(gridState(form()->grid()), freshLayout(InvoiceKind::Rental));
     compareViewWithGrid();
-    QCOMPARE(form()->AdvEdit3->text(), u"11111111111"_s);
-    QCOMPARE(form()->AdvEdit4->text(), u"上海地方税务局"_s);
-    QCOMPARE(form()->AdvEdit5->text(), u"地方税务局开票管理系统"_s);
-    QCOMPARE(form()->AdvEdit6->text(), u"11111"_s);
-    QCOMPARE(form()->Label9->text(), u"承  租 方："_s);
-    QCOMPARE(form()->Label4->text(), u"其它内容："_s);
-    QCOMPARE(form()->Label9->pos(), QPoint(10, 49));
-    QVERIFY(!form()->AdvEdit7->isEnabled());
-    QVERIFY(form()->Label10->isVisible());
-    QCOMPARE(form()->Label10->text(), Layouts::NoticeText);
-    QCOMPARE(form()->Label10->geometry(), QRect(40, 252, 504, 65));
+    QCOMPARE(box("numberBox")->text(), u"11111111111"_s);
+    QCOMPARE(box("partyBox")->text(), u"上海地方税务局"_s);
+    QCOMPARE(box("customerNameBox")->text(), u"地方税务局开票管理系统"_s);
+    QCOMPARE(box("customerCodeBox")->text(), u"11111"_s);
+    QCOMPARE(label("partyLabel")->text(), u"承  租 方："_s);
+    QCOMPARE(label("otherLabel")->text(), u"其它内容："_s);
+    QCOMPARE(label("partyLabel")->pos(), QPoint(10, 49));
+    QVERIFY(!box("otherBox")->isEnabled());
+    QVERIFY(label("noticeLabel")->isVisible());
+    QCOMPARE(label("noticeLabel")->text(), Layouts::NoticeText);
+    QCOMPARE(label("noticeLabel")->geometry(), QRect(40, 252, 504, 65));
 }
 
 void TestEntryWindow::newResetsHeaderStateAndGrid() {
     state.currentKind = u"FP03"_s;
-    for (QLineEdit* box : {form()->AdvEdit1, form()->AdvEdit3, form()->AdvEdit4, form()->AdvEdit5,
-                           form()->AdvEdit6, form()->AdvEdit7}) {
-        box->setText(u"123"_s);
-        box->setReadOnly(true);
+    const auto headerBoxes = [this] {
+        return QList<QLineEdit*>{box("findNumberBox"),   box("numberBox"),       box("partyBox"),
+                                 box("customerNameBox"), box("customerCodeBox"), box("otherBox")};
+    };
+    for (QLineEdit* header : headerBoxes()) {
+        header->setText(u"123"_s);
+        header->setReadOnly(true);
     }
-    form()->cxDateEdit1->setDateTime(QDateTime(QDate(2020, 5, 5), QTime(8, 0)));
+    dateBox()->setDateTime(QDateTime(QDate(2020, 5, 5), QTime(8, 0)));
     form()->grid().setText(0, 3, u"old"_s);
-    state.GridLocked = true;
-    state.EditMode = 3;
-    window->SpeedButton15->setEnabled(false);
-    window->SpeedButton20->setEnabled(true);
+    state.entryMode = EntryMode::Found;
+    tool("saveButton")->setEnabled(false);
+    tool("modifyButton")->setEnabled(true);
 
-    window->SpeedButton4->click();
+    tool("newButton")->click();
 
-    QCOMPARE(form()->cxDateEdit1->dateTime(), StartTime);
-    for (QLineEdit* box : {form()->AdvEdit1, form()->AdvEdit3, form()->AdvEdit4, form()->AdvEdit5,
-                           form()->AdvEdit6, form()->AdvEdit7}) {
-        QCOMPARE(box->text(), QString());
-        QVERIFY(!box->isReadOnly());
+    QCOMPARE(dateBox()->dateTime(), StartTime);
+    for (QLineEdit* header : headerBoxes()) {
+        QCOMPARE(header->text(), QString());
+        QVERIFY(!header->isReadOnly());
     }
-    QVERIFY(!form()->AdvEdit7->isEnabled());
-    QVERIFY(window->SpeedButton15->isEnabled());
-    QVERIFY(!window->SpeedButton20->isEnabled());
-    QCOMPARE(state.GridLocked, false);
-    QCOMPARE(state.EditMode, 1);
+    QVERIFY(!box("otherBox")->isEnabled());
+    QVERIFY(tool("saveButton")->isEnabled());
+    QVERIFY(!tool("modifyButton")->isEnabled());
+    QCOMPARE(state.entryMode, EntryMode::NewInvoice);
     QCOMPARE(state.currentKind, u"FP03"_s);
     QCOMPARE(gridState(form()->grid()), freshLayout(InvoiceKind::RealEstateTransfer));
     compareViewWithGrid();
@@ -219,12 +226,12 @@ void TestEntryWindow::newResetsHeaderStateAndGrid() {
 
 void TestEntryWindow::newTwiceEqualsOnce() {
     state.currentKind = u"FP02"_s;
-    window->SpeedButton4Click();
+    tool("newButton")->click();
     const QStringList once = gridState(form()->grid());
-    const QString label9 = form()->Label9->text();
-    window->SpeedButton4Click();
+    const QString label9 = label("partyLabel")->text();
+    tool("newButton")->click();
     QCOMPARE(gridState(form()->grid()), once);
-    QCOMPARE(form()->Label9->text(), label9);
+    QCOMPARE(label("partyLabel")->text(), label9);
     compareViewWithGrid();
 }
 
@@ -237,29 +244,30 @@ void TestEntryWindow::kindSwitchRelabelsAndLaysOut_data() {
 void TestEntryWindow::kindSwitchRelabelsAndLaysOut() {
     QFETCH(QString, code);
     const Kind& kind = *kindByCode(code);
-    window->SwitchKind(code);
+    window->switchKind(code);
     QCOMPARE(state.currentKind, code);
-    QCOMPARE(form()->Label9->text(), kind.partyCaption);
-    QCOMPARE(form()->Label9->x(), 10);
-    const QStringList captions{form()->Label4->text(), form()->Label2->text(), form()->Label3->text(),
-                               form()->Label6->text(), form()->Label8->text(), form()->Label1->text()};
+    QCOMPARE(label("partyLabel")->text(), kind.partyCaption);
+    QCOMPARE(label("partyLabel")->x(), 10);
+    const QStringList captions{label("otherLabel")->text(),        label("dateLabel")->text(),
+                               label("numberLabel")->text(),       label("customerNameLabel")->text(),
+                               label("customerCodeLabel")->text(), label("findNumberLabel")->text()};
     QCOMPARE(captions, (QStringList{u"其它内容："_s, u"开票日期："_s, u"发票号码："_s, u"客户名称："_s,
                                     u"客户编码："_s, u"发票号码："_s}));
-    QVERIFY(!form()->AdvEdit7->isEnabled());
-    QVERIFY(form()->Label10->isVisible());
-    QCOMPARE(form()->Label10->y(), Layouts::layout(kind.id).noticeTop);
+    QVERIFY(!box("otherBox")->isEnabled());
+    QVERIFY(label("noticeLabel")->isVisible());
+    QCOMPARE(label("noticeLabel")->y(), Layouts::layout(kind.id).noticeTop);
     QCOMPARE(gridState(form()->grid()), freshLayout(kind.id));
     compareViewWithGrid();
 }
 
 void TestEntryWindow::switchingTwelveRowsToNineAndBack() {
-    window->SwitchKind(u"FP05"_s);
+    window->switchKind(u"FP05"_s);
     form()->grid().setText(3, 11, u"留下"_s);
     form()->grid().setText(0, 10, u"留下"_s);
-    window->SwitchKind(u"FP03"_s);
+    window->switchKind(u"FP03"_s);
     QCOMPARE(gridState(form()->grid()), freshLayout(InvoiceKind::RealEstateTransfer));
     compareViewWithGrid();
-    window->SwitchKind(u"FP05"_s);
+    window->switchKind(u"FP05"_s);
     QCOMPARE(gridState(form()->grid()), freshLayout(InvoiceKind::IntangibleAssets));
     compareViewWithGrid();
 }
@@ -270,17 +278,17 @@ void TestEntryWindow::selectionIsTheBaseCell() {
     selectCell(11, 4); // inside the amount area (9,4)-(12,4)
     QCOMPARE(form()->selectedCell(), (CellRef{9, 4}));
     // New keeps the recorded selection
-    window->SpeedButton4Click();
+    tool("newButton")->click();
     QCOMPARE(form()->selectedCell(), (CellRef{9, 4}));
 }
 
 void TestEntryWindow::lockedGridOpensNoEditor() {
-    state.GridLocked = true;
+    state.entryMode = EntryMode::Saved;
     selectCell(0, 3);
     typeInGrid(u"7"_s);
-    QCOMPARE(QApplication::focusWidget(), form()->invoiceTable);
+    QCOMPARE(QApplication::focusWidget(), table());
     QCOMPARE(form()->grid().text(0, 3), QString());
-    state.GridLocked = false;
+    state.entryMode = EntryMode::NewInvoice;
     typeInGrid(u"7"_s);
     QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
 }
@@ -306,18 +314,18 @@ void TestEntryWindow::decimalFilterAndEnterInTheEditor() {
 }
 
 void TestEntryWindow::enterOnTheGridRecomputes() {
-    window->SwitchKind(u"FP02"_s);
+    window->switchKind(u"FP02"_s);
     form()->grid().setText(8, 6, u"7"_s); // the fourth line row counts
     form()->grid().setText(8, 3, u"1"_s);
     selectCell(8, 4);
-    QTest::keyClick(form()->invoiceTable, Qt::Key_Return);
+    QTest::keyClick(table(), Qt::Key_Return);
     settle();
     QCOMPARE(form()->grid().text(8, 7), u"8"_s);
     QCOMPARE(form()->grid().text(2, 7), u"捌圆整"_s);
     // Outside the Enter range nothing is recomputed.
     form()->grid().setText(8, 3, u"2"_s);
     selectCell(0, 3);
-    QTest::keyClick(form()->invoiceTable, Qt::Key_Return);
+    QTest::keyClick(table(), Qt::Key_Return);
     settle();
     QCOMPARE(form()->grid().text(8, 7), u"8"_s);
 }
@@ -355,8 +363,7 @@ void TestEntryWindow::dateCellEndOfEditing() {
     QCOMPARE(prompter.prompts.size(), 1);
     // An editor closed without a digit typed leaves the cell empty and says nothing.
     selectCell(4, 4);
-    QVERIFY(QMetaObject::invokeMethod(form()->invoiceTable, "edit",
-                                      Q_ARG(QModelIndex, form()->invoiceTable->currentIndex())));
+    QVERIFY(QMetaObject::invokeMethod(table(), "edit", Q_ARG(QModelIndex, table()->currentIndex())));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     settle();
     QCOMPARE(form()->grid().text(4, 4), QString());
@@ -393,32 +400,31 @@ void TestEntryWindow::amountBeyondTheMoneyColumnsRefusedAtTheCell() {
 }
 
 void TestEntryWindow::headerKeysAndEnterWalk() {
-    InvoiceForm* f = form();
-    QSignalSpy finds(f->cxButton5, &QPushButton::clicked);
-    f->AdvEdit1->clear();
-    f->AdvEdit1->setFocus();
-    QTest::keyClicks(f->AdvEdit1, u"12ab.3"_s);
-    QCOMPARE(f->AdvEdit1->text(), u"123"_s);
+    QSignalSpy finds(child<QPushButton>(form(), "findButton"), &QPushButton::clicked);
+    box("findNumberBox")->clear();
+    box("findNumberBox")->setFocus();
+    QTest::keyClicks(box("findNumberBox"), u"12ab.3"_s);
+    QCOMPARE(box("findNumberBox")->text(), u"123"_s);
     // Enter in the find box presses the find button, even when the box is empty.
-    f->AdvEdit1->clear();
-    QTest::keyClick(f->AdvEdit1, Qt::Key_Return);
+    box("findNumberBox")->clear();
+    QTest::keyClick(box("findNumberBox"), Qt::Key_Return);
     QCOMPARE(finds.size(), 1);
 
-    f->AdvEdit6->clear();
-    QTest::keyClicks(f->AdvEdit6, u"1x2345678"_s);
-    QCOMPARE(f->AdvEdit6->text(), u"12345"_s);
+    box("customerCodeBox")->clear();
+    QTest::keyClicks(box("customerCodeBox"), u"1x2345678"_s);
+    QCOMPARE(box("customerCodeBox")->text(), u"12345"_s);
 
-    f->cxDateEdit1->setFocus();
+    dateBox()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), f->AdvEdit3);
-    QTest::keyClick(f->AdvEdit3, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), f->AdvEdit4);
-    QTest::keyClick(f->AdvEdit4, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), f->AdvEdit5);
-    QTest::keyClick(f->AdvEdit5, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), f->AdvEdit6);
-    QTest::keyClick(f->AdvEdit6, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), f->AdvEdit6);
+    QCOMPARE(QApplication::focusWidget(), box("numberBox"));
+    QTest::keyClick(box("numberBox"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), box("partyBox"));
+    QTest::keyClick(box("partyBox"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), box("customerNameBox"));
+    QTest::keyClick(box("customerNameBox"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), box("customerCodeBox"));
+    QTest::keyClick(box("customerCodeBox"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), box("customerCodeBox"));
     QCOMPARE(finds.size(), 1);
 }
 
@@ -434,33 +440,32 @@ void TestEntryWindow::enterInTheFindBoxFindsTheInvoice() {
     QVERIFY(InvoiceStore::SaveInvoice(*data, rental, header, stored).stored());
 
     InvoiceForm* f = form();
-    window->SpeedButton4Click();
-    f->AdvEdit1->setFocus();
-    QTest::keyClicks(f->AdvEdit1, u"20090001"_s);
-    QTest::keyClick(f->AdvEdit1, Qt::Key_Return);
+    tool("newButton")->click();
+    box("findNumberBox")->setFocus();
+    QTest::keyClicks(box("findNumberBox"), u"20090001"_s);
+    QTest::keyClick(box("findNumberBox"), Qt::Key_Return);
     settle();
     QVERIFY2(prompter.prompts.isEmpty(), qPrintable(prompter.lastText()));
-    QCOMPARE(f->AdvEdit3->text(), u"20090001"_s);
-    QCOMPARE(f->AdvEdit4->text(), u"上海华星"_s);
-    QCOMPARE(f->AdvEdit6->text(), u"10086"_s);
+    QCOMPARE(box("numberBox")->text(), u"20090001"_s);
+    QCOMPARE(box("partyBox")->text(), u"上海华星"_s);
+    QCOMPARE(box("customerCodeBox")->text(), u"10086"_s);
     QCOMPARE(f->grid().text(0, 3), u"办公用房"_s);
     QCOMPARE(f->grid().text(9, 6), u"120.5"_s);
     QCOMPARE(f->grid().text(2, 6), AmountInCapitals(*Money::parse(u"120.5"_s)));
     // The found invoice is locked until Modify or New.
-    QCOMPARE(state.GridLocked, true);
-    QCOMPARE(state.EditMode, 3);
-    QVERIFY(f->AdvEdit3->isReadOnly());
-    QVERIFY(window->SpeedButton20->isEnabled());
-    QVERIFY(!window->SpeedButton15->isEnabled());
-    QVERIFY(!f->InVoiceTableCanEditCell(0, 3));
+    QCOMPARE(state.entryMode, EntryMode::Found);
+    QVERIFY(box("numberBox")->isReadOnly());
+    QVERIFY(tool("modifyButton")->isEnabled());
+    QVERIFY(!tool("saveButton")->isEnabled());
+    QVERIFY(!f->mayEditCell(0, 3));
 
     // A number that is not stored: the box is emptied and the operator told.
-    QTest::keyClicks(f->AdvEdit1, u"77"_s);
-    QTest::keyClick(f->AdvEdit1, Qt::Key_Return);
+    QTest::keyClicks(box("findNumberBox"), u"77"_s);
+    QTest::keyClick(box("findNumberBox"), Qt::Key_Return);
     settle();
     QCOMPARE(prompter.prompts.size(), 1);
     QCOMPARE(prompter.lastText(), InvoiceStore::Text::NotFound);
-    QCOMPARE(f->AdvEdit1->text(), QString());
+    QCOMPARE(box("findNumberBox")->text(), QString());
 }
 
 namespace {
@@ -474,15 +479,15 @@ void commitText(QWidget* target, const QString& text) {
 void TestEntryWindow::inputMethodTextFollowsTheKeyRules() {
     InvoiceForm* f = form();
     // The digit-only boxes keep their digits; the others take Chinese text.
-    for (QLineEdit* box : {f->AdvEdit1, f->AdvEdit3, f->AdvEdit6}) {
-        box->clear();
-        box->setFocus();
-        commitText(box, u"12三4"_s);
-        QCOMPARE(box->text(), u"124"_s);
+    for (QLineEdit* digits : {box("findNumberBox"), box("numberBox"), box("customerCodeBox")}) {
+        digits->clear();
+        digits->setFocus();
+        commitText(digits, u"12三4"_s);
+        QCOMPARE(digits->text(), u"124"_s);
     }
-    f->AdvEdit5->clear();
-    commitText(f->AdvEdit5, u"华星贸易"_s);
-    QCOMPARE(f->AdvEdit5->text(), u"华星贸易"_s);
+    box("customerNameBox")->clear();
+    commitText(box("customerNameBox"), u"华星贸易"_s);
+    QCOMPARE(box("customerNameBox")->text(), u"华星贸易"_s);
 
     // Once an amount holds a point, only digits follow, from an input method too.
     selectCell(9, 3);

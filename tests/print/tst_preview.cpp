@@ -95,7 +95,7 @@ Printed pressPrint(MainWindow& main) {
         }
     });
     watch.start();
-    main.SpeedButton6->click();
+    TestUi::child<QToolButton>(&main, "printButton")->click();
     flushDeletes();
     return printed;
 }
@@ -396,15 +396,15 @@ private slots:
         AppState state;
         RecordingPrompter prompter;
         MainWindow main(state, data, prompter);
-        main.SwitchKind(kindOf(kind).code); // New: the grid laid out for the kind
+        main.switchKind(kindOf(kind).code); // New: the grid laid out for the kind
         PrintSamples::fill(kind, main.form()->grid());
         main.form()->gridChanged();
         const InvoiceHeader typed = PrintSamples::header(kind);
-        main.form()->AdvEdit3->setText(typed.number);
-        main.form()->AdvEdit4->setText(typed.party);
-        main.form()->AdvEdit5->setText(typed.customerName);
-        main.form()->AdvEdit6->setText(typed.customerCode);
-        main.form()->cxDateEdit1->setDateTime(typed.date);
+        TestUi::child<QLineEdit>(&main, "numberBox")->setText(typed.number);
+        TestUi::child<QLineEdit>(&main, "partyBox")->setText(typed.party);
+        TestUi::child<QLineEdit>(&main, "customerNameBox")->setText(typed.customerName);
+        TestUi::child<QLineEdit>(&main, "customerCodeBox")->setText(typed.customerCode);
+        TestUi::child<QDateTimeEdit>(&main, "invoiceDateBox")->setDateTime(typed.date);
 
         const Printed printed = pressPrint(main);
         QVERIFY(!printed.page.isNull());
@@ -431,10 +431,10 @@ private slots:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QApplication::setActiveWindow(&main);
-        main.SwitchKind(u"FP01"_s);
+        main.switchKind(u"FP01"_s);
         QCoreApplication::processEvents();
         prompter.prompts.clear();
-        QTableView* view = main.form()->invoiceTable;
+        auto* view = TestUi::child<QTableView>(&main, "invoiceTable");
         auto type = [&](int col, int row, const QString& keys) {
             view->setFocus();
             view->setCurrentIndex(view->model()->index(row, col));
@@ -476,7 +476,7 @@ private slots:
         AppState state;
         RecordingPrompter prompter;
         MainWindow main(state, data, prompter);
-        main.SwitchKind(u"FP01"_s);
+        main.switchKind(u"FP01"_s);
         PrintSamples::fill(InvoiceKind::Rental, main.form()->grid());
         main.form()->grid().setText(9, 4, u"12,5元"_s);
         main.form()->gridChanged();

@@ -55,12 +55,10 @@ const std::map<QString, QStringList>& samples() {
 }
 
 void fillSample(InvoiceForm& form, const Kind& kind) {
-    form.AdvEdit1->setText(u"100000001"_s);
-    form.AdvEdit3->setText(u"0900012345"_s);
-    if (kind.storesParty())
-        form.AdvEdit4->setText(u"上海华星贸易有限公司"_s);
-    form.AdvEdit5->setText(u"上海华星贸易有限公司"_s);
-    form.AdvEdit6->setText(u"10086"_s);
+    form.setFindNumber(u"100000001"_s);
+    const InvoiceHeader header{u"0900012345"_s, u"上海华星贸易有限公司"_s, u"上海华星贸易有限公司"_s,
+                               u"10086"_s, form.header().date};
+    form.showHeader(header, kind.storesParty());
     InvoiceGrid& grid = form.grid();
     for (const Column& column : kind.columns) {
         const auto found = samples().find(column.name);
@@ -74,7 +72,7 @@ void fillSample(InvoiceForm& form, const Kind& kind) {
                 grid.setText(column.cell.col, kind.lineRows[i], texts.at(static_cast<qsizetype>(i)));
         }
     }
-    form.RecomputeInvoiceTotal();
+    form.recomputeTotals();
 }
 
 } // namespace
@@ -108,7 +106,7 @@ int main(int argc, char* argv[]) {
     int failures = 0;
     for (size_t i = 0; i < kinds().size(); ++i) {
         const Kind& kind = kinds()[i];
-        window.SwitchKind(kind.code);
+        window.switchKind(kind.code);
         fillSample(*window.form(), kind);
         window.form()->gridChanged();
         QApplication::processEvents();

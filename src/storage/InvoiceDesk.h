@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+
+#include "common/AppState.h"
+
+class Database;
+class InvoiceForm;
+class Prompter;
+
+// The invoice desk: New, Save, Find, Modify and the check of a new invoice's number when its box is left,
+// over the invoice form. What is stored and read is done by InvoiceStore; the desk moves the form and the
+// entry mode along. The main window wires its buttons to the slots and follows modeChanged with Save and
+// Modify.
+class InvoiceDesk : public QObject {
+    Q_OBJECT
+public:
+    InvoiceDesk(AppState& state, Database& data, Prompter& prompter, InvoiceForm& form,
+                QObject* parent = nullptr);
+
+    // The first showing of the main window: a new rental invoice dated now, its grid laid out with cell
+    // (5, 5) current, then the look-up of invoice 100000001 (shown when stored).
+    void startUp();
+
+public slots:
+    // A new invoice of currentKind: the header emptied, the date the start-up moment, the grid laid out.
+    void newInvoice();
+    // Stores the invoice on screen: a new one, or over the stored one being modified.
+    void saveInvoice();
+    // Opens the stored invoice on screen for changes; Save then replaces it.
+    void modifyInvoice();
+    // Shows the stored invoice numbered in the find box, locked until Modify or New.
+    void findInvoice();
+    // Leaving the number box with the number of a stored invoice empties the box, unless a stored invoice
+    // is on screen.
+    void checkNumberNotStored();
+
+signals:
+    void modeChanged(EntryMode mode);
+
+private:
+    void setMode(EntryMode mode);
+
+    AppState& state_;
+    Database& data_;
+    Prompter& prompter_;
+    InvoiceForm& form_;
+    // The check shows a message box while the focus moves; the box must not start a second check.
+    bool checkingNumber_ = false;
+};
