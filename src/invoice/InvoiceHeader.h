@@ -7,11 +7,11 @@
 
 // The stored fields of the main window's header panel.
 struct InvoiceHeader {
-    QString number;       // AdvEdit3
-    QString party;        // AdvEdit4 (not stored for FP05)
-    QString customerName; // AdvEdit5
-    QString customerCode; // AdvEdit6
-    QDateTime date;       // cxDateEdit1
+    QString number;       // the number box
+    QString party;        // the counter-party box (not stored for FP05)
+    QString customerName; // the customer name box
+    QString customerCode; // the customer code box
+    QDateTime date;       // the invoice date box
 
     // The text of a text box; the date is a date-time and is read from `date`.
     QString field(HeaderField f) const {
