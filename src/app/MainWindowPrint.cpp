@@ -16,12 +16,11 @@ void MainWindow::SpeedButton6Click() {
         return;
     if (!form()->endCellEditing())
         return;
-    const InvoiceGrid& grid = form()->grid();
     const PageTexts texts{form()->Label10->text(), Layouts::CreditLine};
     QImage page = blankPageImage();
     try {
         ImagePageCanvas canvas(page);
-        drawInvoicePage(canvas, *kind, form()->header(), grid, texts);
+        drawInvoicePage(canvas, form()->invoice(), texts);
     } catch (const PageAmountError& error) {
         prompter().warn(error.message());
         return;

@@ -59,8 +59,8 @@ void MainWindow::SpeedButton15Click() {
         return;
     }
     const bool replacing = state().EditMode == 3;
-    const SaveResult result = replacing ? InvoiceStore::ReplaceInvoice(data(), *kind, header, f->grid())
-                                        : InvoiceStore::SaveInvoice(data(), *kind, header, f->grid());
+    const SaveResult result = replacing ? InvoiceStore::ReplaceInvoice(data(), f->invoice())
+                                        : InvoiceStore::SaveInvoice(data(), f->invoice());
     // When a replacement stores nothing the stored invoice is untouched: say so.
     const QString kept = replacing ? InvoiceStore::Text::OldInvoiceKept : QString();
     switch (result.outcome) {
@@ -121,10 +121,9 @@ void MainWindow::cxButton5Click() {
     if (!kind)
         return;
     InvoiceForm* f = form();
-    InvoiceHeader header = f->header();
-    bool found = false;
+    std::optional<Invoice> found;
     try {
-        found = InvoiceStore::LoadInvoice(data(), *kind, f->AdvEdit1->text(), header, f->grid());
+        found = InvoiceStore::LoadInvoice(data(), *kind, f->AdvEdit1->text());
     } catch (const DbError& e) {
         prompter().fail(e.message());
         return;
@@ -135,13 +134,7 @@ void MainWindow::cxButton5Click() {
         f->AdvEdit1->setFocus();
         return;
     }
-    f->cxDateEdit1->setDateTime(header.date);
-    f->AdvEdit3->setText(header.number);
-    if (kind->storesParty())
-        f->AdvEdit4->setText(header.party);
-    f->AdvEdit5->setText(header.customerName);
-    f->AdvEdit6->setText(header.customerCode);
-    f->gridChanged();
+    f->showInvoice(*found);
 
     state().EditMode = 3;
     SpeedButton20->setEnabled(true);

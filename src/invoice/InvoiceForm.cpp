@@ -20,6 +20,7 @@
 #include "common/AppState.h"
 #include "common/Prompter.h"
 #include "invoice/EditingRules.h"
+#include "invoice/InvoiceGridConversion.h"
 #include "invoice/InvoiceGridDelegate.h"
 #include "invoice/InvoiceGridModel.h"
 #include "invoice/Layouts.h"
@@ -196,6 +197,24 @@ void InvoiceForm::gridChanged() {
 InvoiceHeader InvoiceForm::header() const {
     return InvoiceHeader{AdvEdit3->text(), AdvEdit4->text(), AdvEdit5->text(), AdvEdit6->text(),
                          cxDateEdit1->dateTime()};
+}
+
+Invoice InvoiceForm::invoice() const {
+    const Kind* kind = currentKind();
+    Q_ASSERT(kind);
+    return kind ? invoiceFromGrid(*kind, header(), grid_) : Invoice{};
+}
+
+void InvoiceForm::showInvoice(const Invoice& invoice) {
+    const InvoiceHeader& found = invoice.header;
+    cxDateEdit1->setDateTime(found.date);
+    AdvEdit3->setText(found.number);
+    if (kindOf(invoice.kind).storesParty())
+        AdvEdit4->setText(found.party);
+    AdvEdit5->setText(found.customerName);
+    AdvEdit6->setText(found.customerCode);
+    ::showInvoice(invoice, grid_);
+    gridChanged();
 }
 
 void InvoiceForm::applyKindLayout(const Kind& kind) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "invoice/EditingRules.h"
+#include "invoice/Invoice.h"
 #include "invoice/InvoiceGrid.h"
 #include "invoice/InvoiceHeader.h"
 #include "invoice/Kinds.h"
@@ -41,6 +42,10 @@ public:
 
     // The stored header fields as they stand (AdvEdit3..6, cxDateEdit1).
     InvoiceHeader header() const;
+    // The invoice the form shows, of the current kind (which must be known).
+    Invoice invoice() const;
+    // Shows a found invoice: the header boxes (the counter-party only when its kind stores one) and the grid.
+    void showInvoice(const Invoice& invoice);
 
     // The kind of CurrentKind (null for an unknown code).
     const Kind* currentKind() const;
