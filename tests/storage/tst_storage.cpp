@@ -351,6 +351,19 @@ private slots:
         QCOMPARE(again.ids.first(), 1);
     }
 
+    // An invoice with more lines than its kind's form has is refused whole, never stored in part.
+    void moreLinesThanTheFormIsRefused_data() { addProviderRows(); }
+    void moreLinesThanTheFormIsRefused() {
+        OPEN_FRESH(db);
+        const Kind& kind = *kindByCode(u"FP01"_s);
+        Invoice typed = invoice(kind, u"65000001"_s, kind.lineCount());
+        typed.lines.push_back(typed.lines.front());
+        const auto result = InvoiceStore::SaveInvoice(db, typed);
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QVERIFY2(result.error.contains(QString::number(kind.lineCount() + 1)), qPrintable(result.error));
+        QCOMPARE(count(db, kind.table), 0);
+    }
+
     void duplicateRefused_data() { addProviderRows(); }
     void duplicateRefused() {
         OPEN_FRESH(db);
