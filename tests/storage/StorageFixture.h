@@ -13,21 +13,12 @@
 #include "invoice/InvoiceGridConversion.h"
 #include "invoice/InvoiceHeader.h"
 #include "invoice/Kinds.h"
-#include "invoice/Layouts.h"
 #include "invoice/Money.h"
 #include "support/TestDb.h"
 
 namespace StorageFixture {
 
 using namespace Qt::StringLiterals;
-
-// A grid laid out for the kind, as the main window shows it: what is stored and found lands in its merged
-// areas.
-inline InvoiceGrid gridFor(const Kind& kind) {
-    InvoiceGrid grid;
-    Layouts::apply(kind.id, grid);
-    return grid;
-}
 
 inline InvoiceHeader header(const QString& number) {
     return InvoiceHeader{number, u"上海某公司"_s, u"客户甲"_s, u"12345"_s,
