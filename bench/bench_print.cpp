@@ -12,14 +12,13 @@ namespace {
 
 void drawPage(benchmark::State& state) {
     const auto kind = static_cast<InvoiceKind>(state.range(0));
-    const InvoiceGrid grid = PrintSamples::grid(kind);
-    const InvoiceHeader header = PrintSamples::header(kind);
+    const Invoice invoice = PrintSamples::invoice(kind);
     const PageTexts texts = PrintSamples::texts();
     for (auto _ : state) {
         QImage page = blankPageImage();
         {
             ImagePageCanvas canvas(page);
-            drawInvoicePage(canvas, kindOf(kind), header, grid, texts);
+            drawInvoicePage(canvas, invoice, texts);
         }
         benchmark::DoNotOptimize(page.constBits());
     }

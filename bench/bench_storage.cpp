@@ -11,7 +11,6 @@
 
 #include "data/ConnectionString.h"
 #include "data/Database.h"
-#include "invoice/Layouts.h"
 #include "storage/InvoiceStore.h"
 #include "storage/Schema.h"
 
@@ -113,13 +112,12 @@ Database* database(int provider, int rows, QString& error) {
     try {
         fill(*db, rows);
         // One save before timing, so the first timed commit does not also flush the generated rows.
-        InvoiceGrid grid;
-        Layouts::apply(rental().id, grid);
-        grid.setText(0, rental().lineRows.front(), u"预热"_s);
-        InvoiceStore::SaveInvoice(*db, rental(),
-                                  InvoiceHeader{u"W00000000"_s, u"甲方"_s, u"客户"_s, u"12345"_s,
-                                                QDateTime(QDate(2009, 11, 26), QTime(9, 0))},
-                                  grid);
+        Invoice warmUp;
+        warmUp.kind = rental().id;
+        warmUp.header = InvoiceHeader{u"W00000000"_s, u"甲方"_s, u"客户"_s, u"12345"_s,
+                                      QDateTime(QDate(2009, 11, 26), QTime(9, 0))};
+        warmUp.lines = {{{u"租赁项目"_s, u"预热"_s}}};
+        InvoiceStore::SaveInvoice(*db, warmUp);
     } catch (const DbError& e) {
         entry.error = error = e.message();
         return nullptr;
@@ -149,24 +147,24 @@ void dropServerDatabases() {
     }
 }
 
-InvoiceGrid threeLines() {
-    InvoiceGrid grid;
-    Layouts::apply(rental().id, grid);
-    for (const int r : rental().lineRows) {
-        grid.setText(0, r, u"房屋租赁"_s);
-        grid.setText(2, r, u"2009-01-01"_s);
-        grid.setText(4, r, u"2009-12-31"_s);
-        grid.setText(5, r, u"365"_s);
-        grid.setText(6, r, u"间"_s);
-        grid.setText(7, r, u"1"_s);
-        grid.setText(8, r, u"1250"_s);
-        grid.setText(9, r, u"1250.00"_s);
-    }
-    grid.setText(2, 6, u"叁仟柒佰伍拾元整"_s);
-    grid.setText(9, 6, u"3750"_s);
-    grid.setText(6, 9, u"张三"_s);
-    grid.setText(10, 9, u"李四"_s);
-    return grid;
+Invoice threeLines() {
+    Invoice invoice;
+    invoice.kind = rental().id;
+    invoice.header = InvoiceHeader{
+        {}, u"上海某公司"_s, u"客户甲"_s, u"12345"_s, QDateTime(QDate(2009, 11, 26), QTime(9, 0))};
+    const FieldValues line{{u"租赁项目"_s, u"房屋租赁"_s},
+                           {u"开始日期"_s, u"2009-01-01"_s},
+                           {u"停止日期"_s, u"2009-12-31"_s},
+                           {u"天数"_s, u"365"_s},
+                           {u"单位"_s, u"间"_s},
+                           {u"数量"_s, u"1"_s},
+                           {u"收费标准"_s, u"1250"_s},
+                           {u"金额"_s, u"1250.00"_s}};
+    invoice.lines.assign(rental().lineRows.size(), line);
+    invoice.capitals = u"叁仟柒佰伍拾元整"_s;
+    invoice.total = u"3750"_s;
+    invoice.fields = {{u"开票人"_s, u"张三"_s}, {u"收款人"_s, u"李四"_s}};
+    return invoice;
 }
 
 void BM_SaveInvoice(benchmark::State& state) {
@@ -176,13 +174,11 @@ void BM_SaveInvoice(benchmark::State& state) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
-    const InvoiceGrid grid = threeLines();
+    Invoice invoice = threeLines();
     static int serial = 0;
-    InvoiceHeader header{
-        {}, u"上海某公司"_s, u"客户甲"_s, u"12345"_s, QDateTime(QDate(2009, 11, 26), QTime(9, 0))};
     for (auto _ : state) {
-        header.number = u"S%1"_s.arg(++serial, 8, 10, QChar(u'0'));
-        const auto result = InvoiceStore::SaveInvoice(*db, rental(), header, grid);
+        invoice.header.number = u"S%1"_s.arg(++serial, 8, 10, QChar(u'0'));
+        const auto result = InvoiceStore::SaveInvoice(*db, invoice);
         if (!result.stored()) {
             state.SkipWithError(result.error.toStdString().c_str());
             break;
@@ -198,15 +194,14 @@ void BM_FindInvoice(benchmark::State& state) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
-    InvoiceGrid grid;
-    Layouts::apply(rental().id, grid);
-    InvoiceHeader header;
     const QString number = u"B%1"_s.arg(rows / 3 / 2, 8, 10, QChar(u'0'));
     for (auto _ : state) {
-        if (!InvoiceStore::LoadInvoice(*db, rental(), number, header, grid)) {
+        std::optional<Invoice> found = InvoiceStore::LoadInvoice(*db, rental(), number);
+        if (!found) {
             state.SkipWithError("invoice not found");
             break;
         }
+        benchmark::DoNotOptimize(found);
     }
 }
 

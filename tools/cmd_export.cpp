@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 
 #include "data/Database.h"
-#include "invoice/Layouts.h"
 #include "storage/InvoiceJson.h"
 #include "storage/InvoiceStore.h"
 
@@ -32,20 +31,18 @@ int exportInvoice(QStringList args) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
         return 1;
     }
-    InvoiceHeader header;
-    InvoiceGrid grid;
-    Layouts::apply(kind->id, grid);
-    int lines = 0;
+    std::optional<Invoice> invoice;
     try {
-        if (!InvoiceStore::LoadInvoice(db, *kind, args.at(1), header, grid, &lines)) {
-            ToolIo::err(u"%1 %2: %3"_s.arg(kind->code, args.at(1), InvoiceStore::Text::NotFound.trimmed()));
-            return 1;
-        }
+        invoice = InvoiceStore::LoadInvoice(db, *kind, args.at(1));
     } catch (const DbError& e) {
         ToolIo::err(e.message());
         return 1;
     }
-    const QByteArray json = QJsonDocument(InvoiceJson::toJson(*kind, header, grid, lines)).toJson();
+    if (!invoice) {
+        ToolIo::err(u"%1 %2: %3"_s.arg(kind->code, args.at(1), InvoiceStore::Text::NotFound.trimmed()));
+        return 1;
+    }
+    const QByteArray json = QJsonDocument(InvoiceJson::toJson(*invoice)).toJson();
     ToolIo::out(QString::fromUtf8(json).trimmed());
     return 0;
 }

@@ -60,18 +60,18 @@ int importInvoices(QStringList args) {
                 ++failures;
                 continue;
             }
-            InvoiceHeader header;
-            InvoiceGrid grid;
             QString field;
             QList<int> ids;
-            const Kind* kind = InvoiceJson::fromJson(invoices.at(i).toObject(), header, grid, field, error);
-            if (!kind || !InvoiceJson::store(db, *kind, header, grid, field, error, &ids)) {
+            const std::optional<Invoice> invoice =
+                InvoiceJson::fromJson(invoices.at(i).toObject(), field, error);
+            if (!invoice || !InvoiceJson::store(db, *invoice, field, error, &ids)) {
                 ToolIo::err(u"%1: %2%3: %4"_s.arg(file, at, field, error));
                 ++failures;
                 continue;
             }
             ToolIo::out(
-                u"%1: stored %2 %3 (%4 rows)"_s.arg(file, kind->code, HeaderText::trimmed(header.number))
+                u"%1: stored %2 %3 (%4 rows)"_s
+                    .arg(file, kindOf(invoice->kind).code, HeaderText::trimmed(invoice->header.number))
                     .arg(ids.size()));
         }
     }

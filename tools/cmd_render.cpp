@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include "data/Database.h"
-#include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 #include "print/PageCanvas.h"
 #include "print/PageFonts.h"
@@ -54,16 +53,15 @@ int render(QStringList args) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
         return 1;
     }
-    InvoiceHeader header;
-    InvoiceGrid grid;
-    Layouts::apply(kind->id, grid);
+    std::optional<Invoice> invoice;
     try {
-        if (!InvoiceStore::LoadInvoice(db, *kind, number, header, grid)) {
-            ToolIo::err(u"数据库中无此发票：%1 %2"_s.arg(kind->code, number));
-            return 1;
-        }
+        invoice = InvoiceStore::LoadInvoice(db, *kind, number);
     } catch (const DbError& e) {
         ToolIo::err(e.message());
+        return 1;
+    }
+    if (!invoice) {
+        ToolIo::err(u"数据库中无此发票：%1 %2"_s.arg(kind->code, number));
         return 1;
     }
 
@@ -71,7 +69,7 @@ int render(QStringList args) {
     QImage page = blankPageImage();
     try {
         ImagePageCanvas canvas(page);
-        drawInvoicePage(canvas, *kind, header, grid);
+        drawInvoicePage(canvas, *invoice);
     } catch (const PageAmountError& e) {
         ToolIo::err(e.message());
         return 1;

@@ -19,6 +19,7 @@
 #include "common/AppState.h"
 #include "common/Prompter.h"
 #include "invoice/EditingRules.h"
+#include "invoice/InvoiceGridConversion.h"
 #include "invoice/InvoiceGridDelegate.h"
 #include "invoice/InvoiceGridModel.h"
 #include "invoice/Layouts.h"
@@ -205,6 +206,18 @@ void InvoiceForm::gridChanged() {
         invoiceTable->setColumnWidth(col, grid_.columnWidth(col));
     const QColor lines = grid_.gridLineColour().isValid() ? grid_.gridLineColour() : QColor(0x84, 0x82, 0x84);
     invoiceTable->setStyleSheet(u"QTableView#invoiceTable { gridline-color: %1; }"_s.arg(lines.name()));
+}
+
+Invoice InvoiceForm::invoice() const {
+    const Kind* kind = currentKind();
+    Q_ASSERT(kind);
+    return kind ? invoiceFromGrid(*kind, header(), grid_) : Invoice{};
+}
+
+void InvoiceForm::showInvoice(const Invoice& invoice) {
+    showHeader(invoice.header, kindOf(invoice.kind).storesParty());
+    ::showInvoice(invoice, grid_);
+    gridChanged();
 }
 
 void InvoiceForm::applyKindLayout(const Kind& kind) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "invoice/EditingRules.h"
+#include "invoice/Invoice.h"
 #include "invoice/InvoiceGrid.h"
 #include "invoice/InvoiceHeader.h"
 #include "invoice/Kinds.h"
@@ -41,6 +42,11 @@ public:
     // that does not exist, an amount the total cannot take): its message has been shown and the cell is open
     // again for correction, so the command must stop.
     bool endCellEditing();
+
+    // The invoice the form shows, of the current kind (which must be known).
+    Invoice invoice() const;
+    // Shows a found invoice: the header boxes (the counter-party only when its kind stores one) and the grid.
+    void showInvoice(const Invoice& invoice);
 
     // The kind of currentKind (null for an unknown code).
     const Kind* currentKind() const;

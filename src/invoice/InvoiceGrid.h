@@ -9,8 +9,9 @@
 #include "invoice/Kinds.h"
 
 // The plain model of the main window's 13-column invoice grid: texts, merged areas, colours, alignments,
-// row heights and column widths. Layouts are applied to it; the view and the storage and print routines read
-// it. Reading or writing any cell inside a merged area reaches the area's base (top-left) cell.
+// row heights and column widths. Layouts are applied to it and the view shows it; an Invoice is read from it
+// and written into it by InvoiceGridConversion.h. Reading or writing any cell inside a merged area reaches
+// the area's base (top-left) cell.
 class InvoiceGrid {
 public:
     static constexpr int ColumnCount = 13;

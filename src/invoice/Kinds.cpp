@@ -29,7 +29,7 @@ std::vector<Kind> buildKinds() {
         .partyCaption = u"承  租 方："_s,
         .lineRows = {3, 4, 5},
         .storage = LineStorage::FilledLines,
-        .requiredCells = {},
+        .requiredFields = {},
         .columns = {header(u"发票号码"_s, HF::Number), header(u"承租方"_s, HF::Party),
                     header(u"客户名称"_s, HF::CustomerName), header(u"客户编码"_s, HF::CustomerCode),
                     header(u"开票日期"_s, HF::Date, VT::DateTime), line(u"租赁项目"_s, 0),
@@ -38,8 +38,6 @@ std::vector<Kind> buildKinds() {
                     line(u"收费标准"_s, 8, VT::Integer), line(u"金额"_s, 9, VT::Currency),
                     cell(u"金额大写"_s, 2, 6), cell(u"金额合计"_s, 9, 6, VT::Currency),
                     cell(u"开票人"_s, 6, 9), cell(u"收款人"_s, 10, 9), cell(u"备注"_s, 2, 7)},
-        .totalCell = {9, 6},
-        .capitalsCell = {2, 6},
         .decimalFilterRange = {9, 12, 3, 5},
         .enterRange = {9, 12, 3, 5},
         .headingArea = {9, 1},
@@ -56,7 +54,7 @@ std::vector<Kind> buildKinds() {
         .partyCaption = u"付款单位："_s,
         .lineRows = {3, 4, 5, 6},
         .storage = LineStorage::AllLinesIfHeader,
-        .requiredCells = {{1, 0}, {6, 0}, {10, 0}},
+        .requiredFields = {u"工程名称"_s, u"工程类别"_s, u"施工地点"_s},
         .columns = {header(u"发票号码"_s, HF::Number), header(u"付款单位"_s, HF::Party),
                     header(u"客户名称"_s, HF::CustomerName), header(u"客户编码"_s, HF::CustomerCode),
                     header(u"开票日期"_s, HF::Date, VT::DateTime), cell(u"工程名称"_s, 1, 0),
@@ -65,8 +63,6 @@ std::vector<Kind> buildKinds() {
                     line(u"金额"_s, 8, VT::Currency), cell(u"金额大写"_s, 2, 7),
                     cell(u"金额合计"_s, 8, 7, VT::Currency), cell(u"开票人"_s, 6, 8),
                     cell(u"收款人"_s, 10, 8), cell(u"备注"_s, 12, 2)},
-        .totalCell = {8, 7},
-        .capitalsCell = {2, 7},
         .decimalFilterRange = {8, 12, 3, 6},
         .enterRange = {8, 12, 3, 6},
         .headingArea = {8, 2},
@@ -83,7 +79,7 @@ std::vector<Kind> buildKinds() {
         .partyCaption = u"买方名称："_s,
         .lineRows = {3, 4, 5},
         .storage = LineStorage::AllLinesIfHeader,
-        .requiredCells = {{3, 0}, {9, 0}},
+        .requiredFields = {u"卖方名称"_s, u"座落地点"_s},
         .columns = {header(u"发票号码"_s, HF::Number), header(u"买方名称"_s, HF::Party),
                     header(u"客户名称"_s, HF::CustomerName), header(u"客户编码"_s, HF::CustomerCode),
                     header(u"开票日期"_s, HF::Date, VT::DateTime), cell(u"卖方名称"_s, 3, 0),
@@ -91,8 +87,6 @@ std::vector<Kind> buildKinds() {
                     line(u"单价"_s, 5, VT::Integer), line(u"金额"_s, 7, VT::Currency),
                     cell(u"金额大写"_s, 3, 6), cell(u"金额合计"_s, 7, 6, VT::Currency),
                     cell(u"开票人"_s, 6, 7), cell(u"收款人"_s, 10, 7), cell(u"备注"_s, 11, 3)},
-        .totalCell = {7, 6},
-        .capitalsCell = {3, 6},
         .decimalFilterRange = {7, 12, 3, 6},
         .enterRange = {7, 10, 3, 6},
         .headingArea = {7, 2},
@@ -109,7 +103,7 @@ std::vector<Kind> buildKinds() {
         .partyCaption = u"制票单位："_s,
         .lineRows = {2, 3, 4},
         .storage = LineStorage::FilledLines,
-        .requiredCells = {},
+        .requiredFields = {},
         .columns = {header(u"发票号码"_s, HF::Number), header(u"制票单位"_s, HF::Party),
                     header(u"客户名称"_s, HF::CustomerName), header(u"客户编码"_s, HF::CustomerCode),
                     header(u"开票日期"_s, HF::Date, VT::DateTime), line(u"项目"_s, 0), line(u"单位"_s, 3),
@@ -117,8 +111,6 @@ std::vector<Kind> buildKinds() {
                     line(u"金额"_s, 9, VT::Currency), cell(u"金额大写"_s, 3, 5),
                     cell(u"金额合计"_s, 9, 5, VT::Currency), cell(u"开票人"_s, 6, 8),
                     cell(u"收款人"_s, 10, 8), cell(u"备注"_s, 3, 6)},
-        .totalCell = {9, 5},
-        .capitalsCell = {3, 5},
         .decimalFilterRange = {9, 12, 2, 4},
         .enterRange = {9, 12, 2, 4},
         .headingArea = {9, 1},
@@ -135,21 +127,24 @@ std::vector<Kind> buildKinds() {
         .partyCaption = u"可以不填："_s,
         .lineRows = {6, 7, 8},
         .storage = LineStorage::FilledLines,
-        .requiredCells = {},
+        .requiredFields = {},
         .columns = {header(u"发票号码"_s, HF::Number), header(u"客户名称"_s, HF::CustomerName),
                     header(u"客户编码"_s, HF::CustomerCode), header(u"开票日期"_s, HF::Date, VT::DateTime),
                     cell(u"付款单位"_s, 3, 0), cell(u"收款单位"_s, 3, 2), line(u"合同号"_s, 0),
                     line(u"项目"_s, 3), line(u"名称"_s, 6), line(u"金额"_s, 9, VT::Currency),
                     cell(u"金额大写"_s, 3, 9), cell(u"金额合计"_s, 9, 9, VT::Currency),
                     cell(u"开票人"_s, 6, 11), cell(u"收款人"_s, 10, 11), cell(u"备注"_s, 3, 10)},
-        .totalCell = {9, 9},
-        .capitalsCell = {3, 9},
         .decimalFilterRange = {9, 12, 6, 8},
         .enterRange = {9, 12, 6, 8},
         .headingArea = {9, 5},
         .amountRange = {9, 12, 6, 9},
         .moneyColumns = 11,
     });
+    // The totals' cells are those of their columns.
+    for (Kind& kind : all) {
+        kind.totalCell = kind.column(FieldName::Total)->cell;
+        kind.capitalsCell = kind.column(FieldName::Capitals)->cell;
+    }
     return all;
 }
 
@@ -186,8 +181,19 @@ const Column* Kind::column(const QString& columnName) const {
 }
 
 bool Kind::storesParty() const {
+    return headerColumn(HeaderField::Party) != nullptr;
+}
+
+const Column* Kind::headerColumn(HeaderField field) const {
     for (const Column& c : columns)
-        if (c.source == Column::Source::Header && c.field == HeaderField::Party)
-            return true;
-    return false;
+        if (c.source == Column::Source::Header && c.field == field)
+            return &c;
+    return nullptr;
+}
+
+const Column* Kind::firstLineColumn() const {
+    for (const Column& c : columns)
+        if (c.source == Column::Source::LineCell)
+            return &c;
+    return nullptr;
 }

@@ -36,6 +36,8 @@ struct CellRange {
 // The header boxes of the main window whose values are stored.
 enum class HeaderField { Number, Party, CustomerName, CustomerCode, Date };
 
+// A column of the kind's table is a field of its invoices: the column name is the field name, and the source
+// says where the form holds the field.
 struct Column {
     enum class Source { Header, Cell, LineCell };
     QString name;
@@ -45,10 +47,17 @@ struct Column {
     CellRef cell; // Source::Cell: that cell; Source::LineCell: cell.col of the line row
 };
 
-// Which line rows of the grid become rows of the table.
+// The fields every kind has by these names: the line amount and the two totals.
+namespace FieldName {
+inline const QString Amount = QStringLiteral(u"金额");
+inline const QString Total = QStringLiteral(u"金额合计");
+inline const QString Capitals = QStringLiteral(u"金额大写");
+} // namespace FieldName
+
+// Which lines of an invoice become rows of the table.
 enum class LineStorage {
-    FilledLines,      // each line row whose column 0 is not empty
-    AllLinesIfHeader, // every line row, provided every cell of requiredCells is not empty; otherwise none
+    FilledLines,      // each line whose first field (the form's first column) is not empty
+    AllLinesIfHeader, // every line, provided every field of requiredFields is not empty; otherwise none
 };
 
 struct Kind {
@@ -61,10 +70,12 @@ struct Kind {
     QString partyCaption; // caption of the counter-party label
     std::vector<int> lineRows;
     LineStorage storage = LineStorage::FilledLines;
-    std::vector<CellRef> requiredCells; // LineStorage::AllLinesIfHeader
-    std::vector<Column> columns;        // after ID, in the order a save writes them
-    CellRef totalCell;                  // invoice total (金额合计)
-    CellRef capitalsCell;               // total in capitals (金额大写)
+    std::vector<QString> requiredFields; // LineStorage::AllLinesIfHeader, invoice-level fields
+    std::vector<Column> columns;         // after ID, in the order a save writes them
+    // The cells of the invoice total (金额合计) and of the total in capitals (金额大写), taken from their
+    // columns.
+    CellRef totalCell = {};
+    CellRef capitalsCell = {};
     // Editing: once the text of a cell in this range holds a point, only digits, Tab and Enter are typed.
     CellRange decimalFilterRange;
     // Editing: Enter in this range, or the end of editing in it, recomputes the total.
@@ -80,6 +91,11 @@ struct Kind {
 
     const Column* column(const QString& name) const;
     bool storesParty() const; // FP05 has no counter-party column
+    // The column of a header box; null when the kind stores no such box (FP05's counter-party).
+    const Column* headerColumn(HeaderField field) const;
+    // The line's first field, in the form's first column: a line counts as written when it is filled.
+    const Column* firstLineColumn() const;
+    int lineCount() const { return static_cast<int>(lineRows.size()); }
 };
 
 // The five kinds in the order FP01 .. FP05 (menu order, library list order, dispatch order).

@@ -30,36 +30,36 @@ constexpr Qt::Alignment Centre = Qt::AlignHCenter;
 constexpr Qt::Alignment Left = Qt::AlignLeft;
 constexpr Qt::Alignment Right = Qt::AlignRight;
 
-// A row of "each line row" in the tables: the area is repeated on every line row of the kind.
-constexpr int EachLineRow = -1;
-
-// One record of a kind's table: rows first..last, columns first..last.
+// One record of a kind's table. A caption, heading or credit names its cells; a field's area starts at the
+// field's cell in the kinds table (on every line row for a line field) and spans cols x rows from there.
 struct Rec {
-    int firstRow, lastRow, firstCol, lastCol;
+    int firstRow, lastRow, firstCol, lastCol; // not for fields
+    int cols, rows;                           // fields only
     Content content;
     QString text;
     QColor colour;
     Qt::Alignment alignment;
+    bool isField() const { return content == C::Input || content == C::Computed; }
 };
 
 Rec caption(int r0, int r1, int c0, int c1, const QString& text, const QColor& colour,
             Qt::Alignment a = Centre) {
-    return {r0, r1, c0, c1, C::Caption, text, colour, a};
+    return {r0, r1, c0, c1, 0, 0, C::Caption, text, colour, a};
 }
-Rec input(int r0, int r1, int c0, int c1, const QString& column, const QColor& colour, Qt::Alignment a) {
-    return {r0, r1, c0, c1, C::Input, column, colour, a};
+Rec input(const QString& field, int cols, int rows, const QColor& colour, Qt::Alignment a) {
+    return {0, 0, 0, 0, cols, rows, C::Input, field, colour, a};
 }
-Rec lineInput(int c0, int c1, const QString& column, const QColor& colour) {
-    return {EachLineRow, EachLineRow, c0, c1, C::Input, column, colour, Centre};
+Rec lineInput(const QString& field, int cols, const QColor& colour) {
+    return {0, 0, 0, 0, cols, 1, C::Input, field, colour, Centre};
 }
-Rec computed(int row, int c0, int c1, const QString& column, const QColor& colour, Qt::Alignment a) {
-    return {row, row, c0, c1, C::Computed, column, colour, a};
+Rec computed(const QString& field, int cols, const QColor& colour, Qt::Alignment a) {
+    return {0, 0, 0, 0, cols, 1, C::Computed, field, colour, a};
 }
 Rec heading(int r0, int r1, int c0, int c1, const QColor& colour, Qt::Alignment a) {
-    return {r0, r1, c0, c1, C::DigitHeading, QString(), colour, a};
+    return {r0, r1, c0, c1, 0, 0, C::DigitHeading, QString(), colour, a};
 }
 Rec credit(int row, const QColor& colour, Qt::Alignment a) {
-    return {row, row, 0, InvoiceGrid::ColumnCount - 1, C::Credit, QString(), colour, a};
+    return {row, row, 0, InvoiceGrid::ColumnCount - 1, 0, 0, C::Credit, QString(), colour, a};
 }
 
 QString lines(std::initializer_list<QString> parts) {
@@ -93,24 +93,24 @@ Table rentalTable() {
                 heading(1, 2, 9, 12, K::PaleYellow, Centre),
                 caption(2, 2, 2, 3, u"年 月 日"_s, K::Lavender),
                 caption(2, 2, 4, 4, u"年 月 日"_s, K::Lavender),
-                lineInput(0, 1, u"租赁项目"_s, K::PaleGreen),
-                lineInput(2, 3, u"开始日期"_s, K::PaleGreen),
-                lineInput(4, 4, u"停止日期"_s, K::PaleGreen),
-                lineInput(5, 5, u"天数"_s, K::PaleGreen),
-                lineInput(6, 6, u"单位"_s, K::PaleGreen),
-                lineInput(7, 7, u"数量"_s, K::PaleGreen),
-                lineInput(8, 8, u"收费标准"_s, K::PaleGreen),
-                lineInput(9, 12, u"金额"_s, K::PaleGreen),
+                lineInput(u"租赁项目"_s, 2, K::PaleGreen),
+                lineInput(u"开始日期"_s, 2, K::PaleGreen),
+                lineInput(u"停止日期"_s, 1, K::PaleGreen),
+                lineInput(u"天数"_s, 1, K::PaleGreen),
+                lineInput(u"单位"_s, 1, K::PaleGreen),
+                lineInput(u"数量"_s, 1, K::PaleGreen),
+                lineInput(u"收费标准"_s, 1, K::PaleGreen),
+                lineInput(u"金额"_s, 4, K::PaleGreen),
                 caption(6, 6, 0, 1, u"金额合计(大写)"_s, K::Lavender),
-                computed(6, 2, 8, u"金额大写"_s, K::PaleYellow, Centre),
-                computed(6, 9, 12, u"金额合计"_s, K::Lavender, Centre),
+                computed(u"金额大写"_s, 7, K::PaleYellow, Centre),
+                computed(u"金额合计"_s, 4, K::Lavender, Centre),
                 caption(7, 8, 0, 1, u"备    注"_s, K::Lavender),
-                input(7, 8, 2, 12, u"备注"_s, K::PaleGreen, Left),
+                input(u"备注"_s, 11, 2, K::PaleGreen, Left),
                 caption(9, 9, 0, 3, u"出租方(盖章有效)"_s, K::Lavender),
                 caption(9, 9, 4, 5, u"开票人:"_s, K::Lavender, Right),
-                input(9, 9, 6, 7, u"开票人"_s, K::PaleGreen, Left),
+                input(u"开票人"_s, 2, 1, K::PaleGreen, Left),
                 caption(9, 9, 8, 9, u"收款人:"_s, K::Lavender, Right),
-                input(9, 9, 10, 12, u"收款人"_s, K::PaleGreen, Left),
+                input(u"收款人"_s, 3, 1, K::PaleGreen, Left),
                 credit(10, K::Window, Left),
             }};
 }
@@ -122,11 +122,11 @@ Table constructionTable() {
             245,
             {
                 caption(0, 0, 0, 0, u"工 程 名 称"_s, K::Lavender),
-                input(0, 0, 1, 3, u"工程名称"_s, K::PaleYellow, Centre),
+                input(u"工程名称"_s, 3, 1, K::PaleYellow, Centre),
                 caption(0, 0, 4, 5, u"工 程 类 别"_s, K::Lavender),
-                input(0, 0, 6, 7, u"工程类别"_s, K::PaleYellow, Centre),
+                input(u"工程类别"_s, 2, 1, K::PaleYellow, Centre),
                 caption(0, 0, 8, 9, u"施 工 地 点"_s, K::Lavender),
-                input(0, 0, 10, 12, u"施工地点"_s, K::PaleYellow, Centre),
+                input(u"施工地点"_s, 3, 1, K::PaleYellow, Centre),
                 caption(1, 2, 0, 1, u"工程项目及其内容"_s, K::Lavender),
                 caption(1, 2, 2, 5, u"单     位"_s, K::Lavender),
                 caption(1, 2, 6, 6, u"数 量"_s, K::Lavender),
@@ -134,20 +134,20 @@ Table constructionTable() {
                 caption(1, 1, 8, 11, u"金     额"_s, K::Lavender),
                 caption(1, 1, 12, 12, u"备 注"_s, K::Lavender),
                 heading(2, 2, 8, 11, K::PaleYellow, Centre),
-                input(2, 8, 12, 12, u"备注"_s, K::PaleYellow, Centre),
-                lineInput(0, 1, u"工程项目"_s, K::PaleYellow),
-                lineInput(2, 5, u"单位"_s, K::PaleYellow),
-                lineInput(6, 6, u"数量"_s, K::PaleYellow),
-                lineInput(7, 7, u"单价"_s, K::PaleYellow),
-                lineInput(8, 11, u"金额"_s, K::PaleYellow),
+                input(u"备注"_s, 1, 7, K::PaleYellow, Centre),
+                lineInput(u"工程项目"_s, 2, K::PaleYellow),
+                lineInput(u"单位"_s, 4, K::PaleYellow),
+                lineInput(u"数量"_s, 1, K::PaleYellow),
+                lineInput(u"单价"_s, 1, K::PaleYellow),
+                lineInput(u"金额"_s, 4, K::PaleYellow),
                 caption(7, 7, 0, 1, u"金额大写(合计)"_s, K::Lavender),
-                computed(7, 2, 7, u"金额大写"_s, K::PaleGreen, Left),
-                computed(7, 8, 11, u"金额合计"_s, K::Lavender, Left),
+                computed(u"金额大写"_s, 6, K::PaleGreen, Left),
+                computed(u"金额合计"_s, 4, K::Lavender, Left),
                 caption(8, 8, 0, 2, u"开票单位(盖章有效)"_s, K::Lavender),
                 caption(8, 8, 3, 5, u"开票人："_s, K::Lavender, Right),
-                input(8, 8, 6, 7, u"开票人"_s, K::PaleYellow, Left),
+                input(u"开票人"_s, 2, 1, K::PaleYellow, Left),
                 caption(8, 8, 8, 9, u"收款人："_s, K::Lavender, Right),
-                input(8, 8, 10, 11, u"收款人"_s, K::PaleYellow, Left),
+                input(u"收款人"_s, 2, 1, K::PaleYellow, Left),
                 credit(9, K::Window, Left),
             }};
 }
@@ -159,28 +159,28 @@ Table realEstateTransferTable() {
             232,
             {
                 caption(0, 0, 0, 2, u"卖 方 名 称"_s, K::PaleGreen),
-                input(0, 0, 3, 6, u"卖方名称"_s, K::PaleYellow, Centre),
+                input(u"卖方名称"_s, 4, 1, K::PaleYellow, Centre),
                 caption(0, 0, 7, 8, u"座 落 地 点"_s, K::PaleGreen),
-                input(0, 0, 9, 12, u"座落地点"_s, K::PaleYellow, Centre),
+                input(u"座落地点"_s, 4, 1, K::PaleYellow, Centre),
                 caption(1, 2, 0, 2, u"项     目"_s, K::PaleGreen),
                 caption(1, 2, 3, 4, lines({u"建  筑"_s, u"面  积M2"_s}), K::PaleGreen),
                 caption(1, 2, 5, 6, u"单价(元 M2)"_s, K::PaleGreen),
                 caption(1, 1, 7, 10, u"金     额"_s, K::PaleGreen),
                 caption(1, 2, 11, 12, u"备   注"_s, K::PaleGreen),
                 heading(2, 2, 7, 10, K::PaleGreen, Centre),
-                lineInput(0, 2, u"项目"_s, K::PaleYellow),
-                lineInput(3, 4, u"建筑面积"_s, K::PaleYellow),
-                lineInput(5, 6, u"单价"_s, K::PaleYellow),
-                lineInput(7, 10, u"金额"_s, K::PaleYellow),
-                input(3, 6, 11, 12, u"备注"_s, K::PaleYellow, Left),
+                lineInput(u"项目"_s, 3, K::PaleYellow),
+                lineInput(u"建筑面积"_s, 2, K::PaleYellow),
+                lineInput(u"单价"_s, 2, K::PaleYellow),
+                lineInput(u"金额"_s, 4, K::PaleYellow),
+                input(u"备注"_s, 2, 4, K::PaleYellow, Left),
                 caption(6, 6, 0, 2, u"合计人民币(大写)"_s, K::PaleGreen, Left),
-                computed(6, 3, 6, u"金额大写"_s, K::PaleGreen, Left),
-                computed(6, 7, 10, u"金额合计"_s, K::PaleGreen, Left),
+                computed(u"金额大写"_s, 4, K::PaleGreen, Left),
+                computed(u"金额合计"_s, 4, K::PaleGreen, Left),
                 caption(7, 7, 0, 2, u"开票单位(盖章有效)"_s, K::PaleGreen),
                 caption(7, 7, 3, 5, u"开票人："_s, K::PaleGreen, Right),
-                input(7, 7, 6, 7, u"开票人"_s, K::PaleYellow, Left),
+                input(u"开票人"_s, 2, 1, K::PaleYellow, Left),
                 caption(7, 7, 8, 9, u"收款人："_s, K::PaleGreen, Right),
-                input(7, 7, 10, 12, u"收款人"_s, K::PaleYellow, Left),
+                input(u"收款人"_s, 3, 1, K::PaleYellow, Left),
                 credit(8, K::Window, Left),
             }};
 }
@@ -197,21 +197,21 @@ Table serviceTradeTable() {
                 caption(0, 1, 7, 8, lines({u"收    费"_s, u"标    准"_s}), K::Lavender),
                 caption(0, 0, 9, 12, u"金      额"_s, K::Lavender),
                 heading(1, 1, 9, 12, K::Orange, Left),
-                lineInput(0, 2, u"项目"_s, K::PaleGreen),
-                lineInput(3, 4, u"单位"_s, K::PaleGreen),
-                lineInput(5, 6, u"数量"_s, K::PaleGreen),
-                lineInput(7, 8, u"收费标准"_s, K::PaleGreen),
-                lineInput(9, 12, u"金额"_s, K::PaleGreen),
+                lineInput(u"项目"_s, 3, K::PaleGreen),
+                lineInput(u"单位"_s, 2, K::PaleGreen),
+                lineInput(u"数量"_s, 2, K::PaleGreen),
+                lineInput(u"收费标准"_s, 2, K::PaleGreen),
+                lineInput(u"金额"_s, 4, K::PaleGreen),
                 caption(5, 5, 0, 2, u"金额合计(大写)"_s, K::PaleYellow),
-                computed(5, 3, 8, u"金额大写"_s, K::PaleYellow, Left),
-                computed(5, 9, 12, u"金额合计"_s, K::PaleYellow, Left),
+                computed(u"金额大写"_s, 6, K::PaleYellow, Left),
+                computed(u"金额合计"_s, 4, K::PaleYellow, Left),
                 caption(6, 7, 0, 2, u"备      注"_s, K::PaleGreen),
-                input(6, 7, 3, 12, u"备注"_s, K::PaleGreen, Left),
+                input(u"备注"_s, 10, 2, K::PaleGreen, Left),
                 caption(8, 8, 0, 2, u"出租方(盖章有效)"_s, K::PaleYellow),
                 caption(8, 8, 3, 5, u"开票人:"_s, K::PaleYellow, Right),
-                input(8, 8, 6, 7, u"开票人"_s, K::PaleYellow, Left),
+                input(u"开票人"_s, 2, 1, K::PaleYellow, Left),
                 caption(8, 8, 8, 9, u"收款人:"_s, K::PaleYellow, Right),
-                input(8, 8, 10, 12, u"收款人"_s, K::PaleYellow, Left),
+                input(u"收款人"_s, 3, 1, K::PaleYellow, Left),
                 credit(9, K::PaleGreen, Centre),
             }};
 }
@@ -223,28 +223,28 @@ Table intangibleAssetsTable() {
             252,
             {
                 caption(0, 1, 0, 2, u"付 款 单 位"_s, K::Lavender),
-                input(0, 1, 3, 12, u"付款单位"_s, K::PaleGreen, Left),
+                input(u"付款单位"_s, 10, 2, K::PaleGreen, Left),
                 caption(2, 3, 0, 2, u"收 款 单 位"_s, K::Lavender),
-                input(2, 3, 3, 12, u"收款单位"_s, K::PaleGreen, Left),
+                input(u"收款单位"_s, 10, 2, K::PaleGreen, Left),
                 caption(4, 5, 0, 2, u"合 同 登 记 号"_s, K::Lavender),
                 caption(4, 5, 3, 5, u"项       目"_s, K::Lavender),
                 caption(4, 5, 6, 8, u"名       称"_s, K::Lavender),
                 caption(4, 4, 9, 12, u"金       额"_s, K::Lavender),
                 heading(5, 5, 9, 12, K::Orange, Left),
-                lineInput(0, 2, u"合同号"_s, K::PaleGreen),
-                lineInput(3, 5, u"项目"_s, K::PaleGreen),
-                lineInput(6, 8, u"名称"_s, K::PaleGreen),
-                lineInput(9, 12, u"金额"_s, K::PaleGreen),
+                lineInput(u"合同号"_s, 3, K::PaleGreen),
+                lineInput(u"项目"_s, 3, K::PaleGreen),
+                lineInput(u"名称"_s, 3, K::PaleGreen),
+                lineInput(u"金额"_s, 4, K::PaleGreen),
                 caption(9, 9, 0, 2, u"金额合计(大写)"_s, K::PaleYellow),
-                computed(9, 3, 8, u"金额大写"_s, K::PaleYellow, Left),
-                computed(9, 9, 12, u"金额合计"_s, K::PaleYellow, Left),
+                computed(u"金额大写"_s, 6, K::PaleYellow, Left),
+                computed(u"金额合计"_s, 4, K::PaleYellow, Left),
                 caption(10, 10, 0, 2, u"备      注"_s, K::PaleGreen),
-                input(10, 10, 3, 12, u"备注"_s, K::PaleGreen, Left),
+                input(u"备注"_s, 10, 1, K::PaleGreen, Left),
                 caption(11, 11, 0, 2, u"出租方(盖章有效)"_s, K::Lavender),
                 caption(11, 11, 3, 5, u"开票人:"_s, K::Lavender, Right),
-                input(11, 11, 6, 7, u"开票人"_s, K::PaleYellow, Left),
+                input(u"开票人"_s, 2, 1, K::PaleYellow, Left),
                 caption(11, 11, 8, 9, u"收款人:"_s, K::Lavender, Right),
-                input(11, 11, 10, 12, u"收款人"_s, K::PaleYellow, Left),
+                input(u"收款人"_s, 3, 1, K::PaleYellow, Left),
             }};
 }
 
@@ -264,21 +264,30 @@ Table tableOf(InvoiceKind kind) {
     return {};
 }
 
-// Expands the line records over the kind's line rows and orders the areas top to bottom, left to right.
+// Places the field records at their fields' cells (a line field on each of the kind's line rows) and orders
+// the areas top to bottom, left to right.
 Layout build(InvoiceKind kind) {
     const Table table = tableOf(kind);
+    const Kind& facts = kindOf(kind);
     Layout layout{kind, table.rowCount, table.rowHeights, table.columnWidths, table.noticeTop, {}};
-    auto add = [&](const Rec& rec, int firstRow, int lastRow) {
-        layout.areas.push_back(Area{rec.firstCol, firstRow, rec.lastCol - rec.firstCol + 1,
-                                    lastRow - firstRow + 1, rec.content, rec.text, rec.colour,
-                                    rec.alignment});
+    auto add = [&](const Rec& rec, int col, int row, int cols, int rows) {
+        layout.areas.push_back(Area{col, row, cols, rows, rec.content, rec.text, rec.colour, rec.alignment});
     };
     for (const Rec& rec : table.records) {
-        if (rec.firstRow == EachLineRow) {
-            for (int row : kindOf(kind).lineRows)
-                add(rec, row, row);
+        if (!rec.isField()) {
+            add(rec, rec.firstCol, rec.firstRow, rec.lastCol - rec.firstCol + 1,
+                rec.lastRow - rec.firstRow + 1);
+            continue;
+        }
+        const Column* column = facts.column(rec.text);
+        Q_ASSERT(column && column->source != Column::Source::Header);
+        if (!column)
+            continue;
+        if (column->source == Column::Source::LineCell) {
+            for (int row : facts.lineRows)
+                add(rec, column->cell.col, row, rec.cols, rec.rows);
         } else {
-            add(rec, rec.firstRow, rec.lastRow);
+            add(rec, column->cell.col, column->cell.row, rec.cols, rec.rows);
         }
     }
     std::stable_sort(layout.areas.begin(), layout.areas.end(), [](const Area& a, const Area& b) {

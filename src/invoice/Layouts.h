@@ -10,8 +10,8 @@
 #include "invoice/Kinds.h"
 
 // The grid layout of each invoice kind as data: the row count, sizes and the list of areas that make up the
-// paper form. apply() resets a grid and lays it out; every routine that addresses cells by (column, row)
-// relies on these maps.
+// paper form. apply() resets a grid and lays it out. An area that holds a field starts at the field's cell in
+// the kinds table; the layout adds its extent, colour and alignment.
 namespace Layouts {
 
 namespace Colours {

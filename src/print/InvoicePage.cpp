@@ -15,13 +15,13 @@ using namespace PageStep;
 namespace {
 
 PlacedText label(const QString& text, int x, int y) {
-    return PlacedText{text, {-1, -1}, x, y};
+    return PlacedText{text, {}, x, y};
 }
-PlacedText cellAt(int col, int row, int x, int y) {
-    return PlacedText{{}, {col, row}, x, y};
+PlacedText fieldAt(const QString& field, int x, int y) {
+    return PlacedText{{}, field, x, y};
 }
-CentredCell centred(int col, int row, int left, int width, int y) {
-    return CentredCell{{col, row}, left, width, y, Centring::InColumn};
+CentredField centred(const QString& field, int left, int width, int y) {
+    return CentredField{field, left, width, y, Centring::InColumn};
 }
 Lines horizontals(int x1, int x2, std::initializer_list<int> ys) {
     Lines lines;
@@ -74,25 +74,25 @@ PageFacts rentalPage() {
                      .headingY = 135,
                      .headingOffset = 5,
                      .lastLine = true},
-        Rows{.firstRow = 3,
-             .itemRows = 3,
-             .itemY = 165,
-             .itemStep = 20,
-             .columns = {{0, 20, 90},
-                         {2, 110, 75},
-                         {4, 183, 75},
-                         {5, 258, 40},
-                         {6, 298, 40},
-                         {7, 338, 40},
-                         {8, 378, 50}},
-             .amountRows = 4,
-             .amountY = 165,
-             .amountStep = 20,
-             .digitAnchor = 655,
-             .digitStep = 20},
-        Texts{{label(u"金额合计|大写"_s, 23, 225), cellAt(2, 6, 130, 225), label(u"备    注"_s, 35, 250),
-               cellAt(2, 7, 130, 250), label(u"出租方(盖章有效)"_s, 38, 275), label(u"开票人:"_s, 230, 275),
-               cellAt(6, 9, 290, 275), label(u"收款人:"_s, 480, 275), cellAt(10, 9, 540, 275)}},
+        LineRows{.itemY = 165,
+                 .itemStep = 20,
+                 .columns = {{u"租赁项目"_s, 20, 90},
+                             {u"开始日期"_s, 110, 75},
+                             {u"停止日期"_s, 183, 75},
+                             {u"天数"_s, 258, 40},
+                             {u"单位"_s, 298, 40},
+                             {u"数量"_s, 338, 40},
+                             {u"收费标准"_s, 378, 50}},
+                 .amounts = true,
+                 .amountY = 165,
+                 .amountStep = 20,
+                 .digitAnchor = 655,
+                 .digitStep = 20},
+        Texts{{label(u"金额合计|大写"_s, 23, 225), fieldAt(u"金额大写"_s, 130, 225),
+               label(u"备    注"_s, 35, 250), fieldAt(u"备注"_s, 130, 250),
+               label(u"出租方(盖章有效)"_s, 38, 275), label(u"开票人:"_s, 230, 275),
+               fieldAt(u"开票人"_s, 290, 275), label(u"收款人:"_s, 480, 275),
+               fieldAt(u"收款人"_s, 540, 275)}},
         NoticeLines{50, {300, 315, 330, 345}, PageColours::Desktop},
     };
     return page;
@@ -112,8 +112,8 @@ PageFacts constructionPage() {
         verticals(100, 130, {100, 230, 300, 430, 500}),
         Texts{
             {label(u"工程名称"_s, 30, 110), label(u"工程类别"_s, 240, 110), label(u"施工地点"_s, 440, 110)}},
-        CentredCells{
-            {centred(1, 0, 98, 130, 110), centred(6, 0, 298, 130, 110), centred(10, 0, 498, 150, 110)}},
+        CentredFields{{centred(u"工程名称"_s, 98, 130, 110), centred(u"工程类别"_s, 298, 130, 110),
+                       centred(u"施工地点"_s, 498, 150, 110)}},
         lines({{130, 130, 130, 275}, {300, 130, 300, 250}, {365, 130, 365, 250}, {430, 130, 430, 295}}),
         MoneyColumns{.right = 600,
                      .step = 15,
@@ -122,24 +122,26 @@ PageFacts constructionPage() {
                      .headingY = 155,
                      .headingOffset = 2,
                      .lastLine = false},
-        Rows{.firstRow = 3,
-             .itemRows = 4,
-             .itemY = 175,
-             .itemStep = 20,
-             .columns = {{0, 20, 110}, {2, 130, 170}, {6, 298, 65}, {7, 363, 65}},
-             .amountRows = 5,
-             .amountY = 175,
-             .amountStep = 20,
-             .digitAnchor = 602,
-             .digitStep = 15},
+        LineRows{.itemY = 175,
+                 .itemStep = 20,
+                 .columns = {{u"工程项目"_s, 20, 110},
+                             {u"单位"_s, 130, 170},
+                             {u"数量"_s, 298, 65},
+                             {u"单价"_s, 363, 65}},
+                 .amounts = true,
+                 .amountY = 175,
+                 .amountStep = 20,
+                 .digitAnchor = 602,
+                 .digitStep = 15},
         lines({{600, 130, 600, 295}}),
         Texts{{label(u"工程项目及其内容"_s, 25, 140), label(u"单    位"_s, 190, 140),
                label(u"数 量"_s, 315, 140), label(u"单 价"_s, 380, 140), label(u"金     额"_s, 490, 135),
                label(u"备 注"_s, 605, 137), label(u"金额合计(大写)"_s, 30, 255)}},
-        CentredCells{{centred(2, 7, 128, 300, 255)}},
+        CentredFields{{centred(u"金额大写"_s, 128, 300, 255)}},
         verticals(275, 295, {170, 300, 520}),
         Texts{{label(u"开票单位(盖章有效)"_s, 40, 280), label(u"开票人："_s, 245, 280),
-               label(u"收款人："_s, 465, 280), cellAt(6, 8, 313, 280), cellAt(10, 8, 528, 280)}},
+               label(u"收款人："_s, 465, 280), fieldAt(u"开票人"_s, 313, 280),
+               fieldAt(u"收款人"_s, 528, 280)}},
         NoticeLines{50, {300, 315, 330, 345}, PageColours::Text},
     };
     return page;
@@ -166,31 +168,24 @@ PageFacts realEstateTransferPage() {
                      .headingY = 155,
                      .headingOffset = 2,
                      .lastLine = false},
-        Rows{.firstRow = 3,
-             .amountRows = 4,
-             .amountY = 175,
-             .amountStep = 20,
-             .digitAnchor = 555,
-             .digitStep = 15},
+        LineRows{.amounts = true, .amountY = 175, .amountStep = 20, .digitAnchor = 555, .digitStep = 15},
         horizontals(20, 550, {190, 210, 230}),
         horizontals(20, 650, {260, 280, 300}),
         Texts{{label(u"卖 方 名 称"_s, 35, 112), label(u"座 落 地 点"_s, 390, 112)}},
-        CentredCells{{centred(3, 0, 130, 250, 112), centred(9, 0, 470, 180, 112)}},
+        CentredFields{{centred(u"卖方名称"_s, 130, 250, 112), centred(u"座落地点"_s, 470, 180, 112)}},
         Texts{{label(u"项  目"_s, 50, 148), label(u"建  筑"_s, 173, 138), label(u"面 积 M2"_s, 170, 155),
                label(u"单  价(元M2)"_s, 285, 148), label(u"金    额"_s, 440, 135),
                label(u"备    注"_s, 580, 148)}},
-        Rows{.firstRow = 3,
-             .itemRows = 3,
-             .itemY = 175,
-             .itemStep = 20,
-             .columns = {{0, 20, 110}, {3, 130, 130}, {5, 260, 120}}},
+        LineRows{.itemY = 175,
+                 .itemStep = 20,
+                 .columns = {{u"项目"_s, 20, 110}, {u"建筑面积"_s, 130, 130}, {u"单价"_s, 260, 120}}},
         // The remarks, centred on the middle of the remarks column (550 to 650) at the first item row.
-        CentredCells{{CentredCell{{11, 3}, 550, 100, 175, Centring::FromRight}}},
-        Texts{{label(u"合计人民币(大写)"_s, 25, 240), cellAt(3, 6, 150, 240)}},
+        CentredFields{{CentredField{u"备注"_s, 550, 100, 175, Centring::FromRight}}},
+        Texts{{label(u"合计人民币(大写)"_s, 25, 240), fieldAt(u"金额大写"_s, 150, 240)}},
         verticals(260, 280, {260, 380, 520}),
         Texts{{label(u"单位(盖章有效)"_s, 28, 265), label(u"开票人："_s, 207, 265),
                label(u"收款人："_s, 467, 265)}},
-        CentredCells{{centred(6, 7, 260, 120, 265), centred(10, 7, 520, 130, 265)}},
+        CentredFields{{centred(u"开票人"_s, 260, 120, 265), centred(u"收款人"_s, 520, 130, 265)}},
         CreditLine{285},
         // Below the frame's bottom edge, 15 pixels apart like the other notices.
         NoticeLines{50, {310, 325, 340, 355}, PageColours::Text},
@@ -217,23 +212,19 @@ PageFacts serviceTradePage() {
                      .headingY = 125,
                      .headingOffset = 2,
                      .lastLine = false},
-        Rows{.firstRow = 2,
-             .amountRows = 4,
-             .amountY = 150,
-             .amountStep = 30,
-             .digitAnchor = 655,
-             .digitStep = 15},
-        Rows{.firstRow = 2,
-             .itemRows = 3,
-             .itemY = 150,
-             .itemStep = 30,
-             .columns = {{0, 20, 130}, {3, 150, 100}, {5, 250, 130}, {7, 380, 105}}},
-        Texts{{label(u"合计人民币(大写)"_s, 25, 240), cellAt(3, 5, 180, 240), label(u"备    注"_s, 50, 275),
-               cellAt(3, 6, 180, 275)}},
+        LineRows{.amounts = true, .amountY = 150, .amountStep = 30, .digitAnchor = 655, .digitStep = 15},
+        LineRows{.itemY = 150,
+                 .itemStep = 30,
+                 .columns = {{u"项目"_s, 20, 130},
+                             {u"单位"_s, 150, 100},
+                             {u"数量"_s, 250, 130},
+                             {u"收费标准"_s, 380, 105}}},
+        Texts{{label(u"合计人民币(大写)"_s, 25, 240), fieldAt(u"金额大写"_s, 180, 240),
+               label(u"备    注"_s, 50, 275), fieldAt(u"备注"_s, 180, 275)}},
         verticals(300, 320, {260, 380, 520}),
         Texts{{label(u"单位(盖章有效)"_s, 28, 305), label(u"开票人："_s, 207, 305),
                label(u"收款人："_s, 467, 305)}},
-        CentredCells{{centred(6, 8, 260, 120, 305), centred(10, 8, 520, 130, 305)}},
+        CentredFields{{centred(u"开票人"_s, 260, 120, 305), centred(u"收款人"_s, 520, 130, 305)}},
         CreditLine{325},
     };
     return page;
@@ -247,13 +238,11 @@ PageFacts intangibleAssetsPage() {
         lines({{150, 100, 150, 340}, {330, 150, 330, 260}, {485, 150, 485, 320}, {485, 165, 650, 165}}),
         Texts{{label(u"付 款 单 位"_s, 45, 108), label(u"收 款 单 位"_s, 45, 135),
                label(u"合 同 登 记 号"_s, 30, 165), label(u"项      目"_s, 200, 165),
-               label(u"名      称"_s, 370, 165), label(u"金    额"_s, 545, 152), cellAt(3, 0, 180, 108),
-               cellAt(3, 2, 180, 135)}},
-        Rows{.firstRow = 6,
-             .itemRows = 3,
-             .itemY = 193,
-             .itemStep = 25,
-             .columns = {{0, 20, 130}, {3, 150, 180}, {6, 330, 155}}},
+               label(u"名      称"_s, 370, 165), label(u"金    额"_s, 545, 152),
+               fieldAt(u"付款单位"_s, 180, 108), fieldAt(u"收款单位"_s, 180, 135)}},
+        LineRows{.itemY = 193,
+                 .itemStep = 25,
+                 .columns = {{u"合同号"_s, 20, 130}, {u"项目"_s, 150, 180}, {u"名称"_s, 330, 155}}},
         MoneyColumns{.right = 650,
                      .step = 15,
                      .top = 165,
@@ -262,39 +251,49 @@ PageFacts intangibleAssetsPage() {
                      .headingOffset = 2,
                      .lastLine = false},
         // The amounts stand 27 pixels apart, not the 25 of the item rows.
-        Rows{.firstRow = 6,
-             .amountRows = 4,
-             .amountY = 193,
-             .amountStep = 27,
-             .digitAnchor = 655,
-             .digitStep = 15},
-        Texts{{label(u"合计人民币(大写)"_s, 25, 270), cellAt(3, 9, 180, 270), label(u"备    注"_s, 50, 300),
-               cellAt(3, 10, 180, 300)}},
+        LineRows{.amounts = true, .amountY = 193, .amountStep = 27, .digitAnchor = 655, .digitStep = 15},
+        Texts{{label(u"合计人民币(大写)"_s, 25, 270), fieldAt(u"金额大写"_s, 180, 270),
+               label(u"备    注"_s, 50, 300), fieldAt(u"备注"_s, 180, 300)}},
         verticals(320, 340, {260, 380, 520}),
         Texts{{label(u"单位(盖章有效)"_s, 28, 325), label(u"开票人："_s, 207, 325),
                label(u"收款人："_s, 467, 325)}},
-        CentredCells{{centred(6, 11, 260, 120, 325), centred(10, 11, 520, 130, 325)}},
+        CentredFields{{centred(u"开票人"_s, 260, 120, 325), centred(u"收款人"_s, 520, 130, 325)}},
     };
     return page;
+}
+
+// An amount the page prints digit by digit, with the field and line it comes from (-1 for the total).
+struct PrintedAmount {
+    QString field;
+    int line = -1;
+    QString text;
+    QStringList digits(const Kind& kind) const { return PageRules::amountDigits(kind, text, field, line); }
+};
+
+// Place i of the amounts: line i's amount, and after the last line the total.
+PrintedAmount amountAt(const Kind& kind, const Invoice& invoice, int i) {
+    if (i < kind.lineCount())
+        return {FieldName::Amount, i, invoice.lineValue(i, FieldName::Amount)};
+    return {FieldName::Total, -1, invoice.total};
 }
 
 // Draws the steps of one layout.
 class PagePainter {
 public:
-    PagePainter(PageCanvas& canvas, const Kind& kind, const InvoiceGrid& grid, const PageTexts& texts)
-        : canvas_(canvas), kind_(kind), grid_(grid), texts_(texts) {}
+    PagePainter(PageCanvas& canvas, const Kind& kind, const Invoice& invoice, const PageTexts& texts)
+        : canvas_(canvas), kind_(kind), invoice_(invoice), texts_(texts) {}
 
     void operator()(const Texts& step) {
         for (const PlacedText& t : step.texts)
-            text(t.x, t.y, t.fromCell() ? grid_.text(t.cell) : t.text);
+            text(t.x, t.y, t.fromField() ? invoice_.value(t.field) : t.text);
     }
     void operator()(const Lines& step) {
         for (const QLine& l : step.lines)
             canvas_.drawLine(l.x1(), l.y1(), l.x2(), l.y2());
     }
-    void operator()(const CentredCells& step) {
-        for (const CentredCell& c : step.cells)
-            centredText(grid_.text(c.cell), c.left, c.width, c.y, c.centring);
+    void operator()(const CentredFields& step) {
+        for (const CentredField& f : step.fields)
+            centredText(invoice_.value(f.field), f.left, f.width, f.y, f.centring);
     }
     void operator()(const MoneyColumns& step) {
         for (int i = 1; i <= kind_.moneyColumns; ++i) {
@@ -306,14 +305,16 @@ public:
         }
         canvas_.setPenColour(PageColours::Desktop);
     }
-    void operator()(const Rows& step) {
-        for (int i = 0; i < std::max(step.itemRows, step.amountRows); ++i) {
-            const int row = step.firstRow + i;
-            if (i < step.itemRows)
+    void operator()(const LineRows& step) {
+        const int items = step.columns.empty() ? 0 : kind_.lineCount();
+        const int amounts = step.amounts ? kind_.lineCount() + 1 : 0;
+        for (int i = 0; i < std::max(items, amounts); ++i) {
+            if (i < items)
                 for (const ItemColumn& c : step.columns)
-                    centredText(grid_.text(c.col, row), c.left, c.width, step.itemY + step.itemStep * i);
-            if (i < step.amountRows) {
-                const QStringList digits = PageRules::amountDigits(kind_, grid_.text(9, row), {9, row});
+                    centredText(invoice_.lineValue(i, c.field), c.left, c.width,
+                                step.itemY + step.itemStep * i);
+            if (i < amounts) {
+                const QStringList digits = amountAt(kind_, invoice_, i).digits(kind_);
                 const int y = step.amountY + step.amountStep * i;
                 for (int j = 1; j <= digits.size(); ++j)
                     text(step.digitAnchor - step.digitStep * j, y, digits[j - 1]);
@@ -340,18 +341,16 @@ private:
 
     PageCanvas& canvas_;
     const Kind& kind_;
-    const InvoiceGrid& grid_;
+    const Invoice& invoice_;
     const PageTexts& texts_;
 };
 
 // Every amount the page prints must be a number that fits the money columns before anything is drawn.
-void checkAmounts(const Kind& kind, const PageFacts& facts, const InvoiceGrid& grid) {
+void checkAmounts(const Kind& kind, const PageFacts& facts, const Invoice& invoice) {
     for (const PageLayoutStep& step : facts.steps)
-        if (const auto* rows = std::get_if<Rows>(&step))
-            for (int i = 0; i < rows->amountRows; ++i) {
-                const int row = rows->firstRow + i;
-                PageRules::amountDigits(kind, grid.text(9, row), {9, row});
-            }
+        if (const auto* rows = std::get_if<LineRows>(&step); rows && rows->amounts)
+            for (int i = 0; i <= kind.lineCount(); ++i)
+                amountAt(kind, invoice, i).digits(kind);
 }
 
 void drawPreamble(PageCanvas& canvas, const Kind& kind, const PageFacts& facts, const InvoiceHeader& header) {
@@ -400,8 +399,8 @@ const PageFacts& pageFacts(InvoiceKind kind) {
     return all[static_cast<size_t>(kind)];
 }
 
-PageAmountError::PageAmountError(CellRef cell, const QString& text, const QString& why)
-    : std::runtime_error("amount cannot be printed"), cell_(cell), text_(text), why_(why) {}
+PageAmountError::PageAmountError(const QString& field, int line, const QString& text, const QString& why)
+    : std::runtime_error("amount cannot be printed"), field_(field), line_(line), text_(text), why_(why) {}
 
 QString PageAmountError::message() const {
     if (!why_.isEmpty())
@@ -409,19 +408,18 @@ QString PageAmountError::message() const {
     return u"金额“%1”不是数字，无法打印。请改正后再打印。"_s.arg(text_);
 }
 
-void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
-                     const InvoiceGrid& grid, const PageTexts& texts) {
+void drawInvoicePage(PageCanvas& canvas, const Invoice& invoice, const PageTexts& texts) {
+    const Kind& kind = kindOf(invoice.kind);
     const PageFacts& facts = pageFacts(kind.id);
-    checkAmounts(kind, facts, grid);
-    drawPreamble(canvas, kind, facts, header);
-    PagePainter painter(canvas, kind, grid, texts);
+    checkAmounts(kind, facts, invoice);
+    drawPreamble(canvas, kind, facts, invoice.header);
+    PagePainter painter(canvas, kind, invoice, texts);
     for (const PageLayoutStep& step : facts.steps)
         std::visit(painter, step);
 }
 
-void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
-                     const InvoiceGrid& grid) {
-    drawInvoicePage(canvas, kind, header, grid, PageTexts{Layouts::NoticeText, Layouts::CreditLine});
+void drawInvoicePage(PageCanvas& canvas, const Invoice& invoice) {
+    drawInvoicePage(canvas, invoice, PageTexts{Layouts::NoticeText, Layouts::CreditLine});
 }
 
 namespace PageRules {
@@ -441,14 +439,14 @@ QString digitHeading(int i) {
     return Gbk::decode(bytes.mid(24 - 2 * i, 2));
 }
 
-QStringList amountDigits(const Kind& kind, const QString& amountText, CellRef cell) {
+QStringList amountDigits(const Kind& kind, const QString& amountText, const QString& field, int line) {
     if (amountText.isEmpty())
         return {};
     const std::optional<Money> amount = Money::parse(amountText);
     if (!amount)
-        throw PageAmountError(cell, amountText);
+        throw PageAmountError(field, line, amountText);
     if (!EditingRules::fitsMoneyColumns(kind, *amount))
-        throw PageAmountError(cell, amountText,
+        throw PageAmountError(field, line, amountText,
                               EditingRules::amountBeyondMoneyColumnsText(kind, amountText) +
                                   u"，无法打印。请改正后再打印。"_s);
     QString t = amount->toFixed2();

@@ -7,14 +7,14 @@
 #include <variant>
 #include <vector>
 
-#include "invoice/InvoiceGrid.h"
-#include "invoice/InvoiceHeader.h"
+#include "invoice/Invoice.h"
 #include "invoice/Kinds.h"
 #include "print/PageCanvas.h"
 
 // The printed invoice page: a fixed, hand-placed layout per kind drawn over the pre-printed form. Every kind
 // runs the same preamble (maker's line, title, header lines and underlines) and then the steps of its own
-// layout, which are data in pageFacts(); one routine draws them all.
+// layout, which are data in pageFacts(); one routine draws them all. The steps name the invoice's fields by
+// their column names and say where each is drawn.
 
 namespace PageColours {
 inline const QColor Text = QColor(0xFF, 0x80, 0x40);        // orange text of the page
@@ -28,13 +28,13 @@ inline const QColor Desktop = QColor(0x00, 0x00, 0x00);
 inline const QString PageFontFamily = QStringLiteral(u"宋体");
 
 namespace PageStep {
-// A fixed text, or the text of a grid cell, at a fixed place (not centred).
+// A fixed text, or the value of an invoice-level field or total, at a fixed place (not centred).
 struct PlacedText {
     QString text;
-    CellRef cell{-1, -1}; // a cell's text when cell.col >= 0
+    QString field; // the field's value when not empty
     int x = 0;
     int y = 0;
-    bool fromCell() const { return cell.col >= 0; }
+    bool fromField() const { return !field.isEmpty(); }
 };
 struct Texts {
     std::vector<PlacedText> texts;
@@ -48,15 +48,16 @@ enum class Centring {
     InColumn,  // x = L + (W - w) div 2
     FromRight, // x = (L + W) - (W + w) div 2, the same middle reached from the right edge
 };
-struct CentredCell {
-    CellRef cell;
+// The value of an invoice-level field centred in left, width.
+struct CentredField {
+    QString field;
     int left = 0;
     int width = 0;
     int y = 0;
     Centring centring = Centring::InColumn;
 };
-struct CentredCells {
-    std::vector<CentredCell> cells;
+struct CentredFields {
+    std::vector<CentredField> fields;
 };
 // The money columns: as many strips as the kind has money columns (Kind::moneyColumns, eleven), of step s
 // left of the right edge R, lines from T to B (the decimal line red), the digit headings at (R + a - s*i,
@@ -70,22 +71,20 @@ struct MoneyColumns {
     int headingOffset = 0;
     bool lastLine = true;
 };
-// A centred column of an item row: cell (col, r) centred in left, width.
+// A line field centred in left, width.
 struct ItemColumn {
-    int col = 0;
+    QString field;
     int left = 0;
     int width = 0;
 };
-// Rows r = firstRow + i at y = itemY + itemStep*i: the item columns of the first itemRows rows, the amount
-// digits of cell (9, r) at amountY + amountStep*i (anchor x0, step s) for the first amountRows rows, one per
-// money column. Where a row has both, its items are drawn before its amount.
-struct Rows {
-    int firstRow = 0;
-    int itemRows = 0;
+// The invoice's lines, one step per line of the kind: the item columns of line i at itemY + itemStep*i; with
+// amounts, the digits of line i's amount at amountY + amountStep*i (anchor x0, step s), one per money column,
+// and after the last line the total's. Where a line has both, its items are drawn before its amount.
+struct LineRows {
     int itemY = 0;
     int itemStep = 0;
     std::vector<ItemColumn> columns = {};
-    int amountRows = 0;
+    bool amounts = false;
     int amountY = 0;
     int amountStep = 0;
     int digitAnchor = 0;
@@ -104,8 +103,8 @@ struct NoticeLines {
 } // namespace PageStep
 
 using PageLayoutStep =
-    std::variant<PageStep::Texts, PageStep::Lines, PageStep::CentredCells, PageStep::MoneyColumns,
-                 PageStep::Rows, PageStep::CreditLine, PageStep::NoticeLines>;
+    std::variant<PageStep::Texts, PageStep::Lines, PageStep::CentredFields, PageStep::MoneyColumns,
+                 PageStep::LineRows, PageStep::CreditLine, PageStep::NoticeLines>;
 
 // What the page of one kind needs beyond the kinds table.
 struct PageFacts {
@@ -116,36 +115,37 @@ struct PageFacts {
 
 const PageFacts& pageFacts(InvoiceKind kind);
 
-// Texts the page prints that the main window holds outside the grid and the header.
+// Texts the page prints that the main window holds outside the invoice.
 struct PageTexts {
     QString notice;     // the tax notice paragraph (four leading blanks, then the text)
     QString creditLine; // the maker's credit line, as the form's hidden title holds it
 };
 
-// An amount cell whose text is not a number, or whose amount has more characters than the money columns:
-// the page cannot be drawn.
+// An amount whose text is not a number, or whose amount has more characters than the money columns: the page
+// cannot be drawn.
 class PageAmountError : public std::runtime_error {
 public:
+    // field: the amount's field (a line's 金额 or the total 金额合计); line: its line, -1 for the total.
     // why: the operator's message; empty for a text that is not a number.
-    PageAmountError(CellRef cell, const QString& text, const QString& why = {});
-    CellRef cell() const { return cell_; }
+    PageAmountError(const QString& field, int line, const QString& text, const QString& why = {});
+    QString field() const { return field_; }
+    int line() const { return line_; }
     QString text() const { return text_; }
-    // The operator's message, naming the cell's value.
+    // The operator's message, naming the amount.
     QString message() const;
 
 private:
-    CellRef cell_;
+    QString field_;
+    int line_ = -1;
     QString text_;
     QString why_;
 };
 
-// Draws the page of kind from the header and the grid. Throws PageAmountError, before anything is drawn,
-// when an amount the page prints is not a number or does not fit the money columns.
-void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
-                     const InvoiceGrid& grid, const PageTexts& texts);
+// Draws the page of the invoice. Throws PageAmountError, before anything is drawn, when an amount the page
+// prints is not a number or does not fit the money columns.
+void drawInvoicePage(PageCanvas& canvas, const Invoice& invoice, const PageTexts& texts);
 // As above with the notice paragraph and the credit line that the invoice form shows.
-void drawInvoicePage(PageCanvas& canvas, const Kind& kind, const InvoiceHeader& header,
-                     const InvoiceGrid& grid);
+void drawInvoicePage(PageCanvas& canvas, const Invoice& invoice);
 
 // The pieces of the page, for the tests that check them on their own.
 namespace PageRules {
@@ -156,9 +156,9 @@ int centredX(const PageCanvas& canvas, const QString& text, int left, int width,
 // The heading of money column i (1 to 11): "分", "角", "元", ... "亿".
 QString digitHeading(int i);
 // The characters an amount text prints in the kind's money columns, rightmost first: "1234.5" gives 0, 5, 4,
-// 3, 2, 1. Throws PageAmountError for text that is not a number and for an amount with more characters than
-// the money columns; nothing for an empty text.
-QStringList amountDigits(const Kind& kind, const QString& amountText, CellRef cell = {9, 0});
+// 3, 2, 1. Throws PageAmountError (naming field and line) for text that is not a number and for an amount
+// with more characters than the money columns; nothing for an empty text.
+QStringList amountDigits(const Kind& kind, const QString& amountText, const QString& field, int line);
 // The notice paragraph split into the four printed lines.
 QStringList noticeLines(const QString& notice);
 } // namespace PageRules

@@ -16,7 +16,7 @@ void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner) {
     QImage page = blankPageImage();
     try {
         ImagePageCanvas canvas(page);
-        drawInvoicePage(canvas, *kind, form.header(), form.grid(), texts);
+        drawInvoicePage(canvas, form.invoice(), texts);
     } catch (const PageAmountError& error) {
         prompter.warn(error.message());
         return;

@@ -1,5 +1,7 @@
 #include "storage/InvoiceDesk.h"
 
+#include <optional>
+
 #include "common/Prompter.h"
 #include "data/Database.h"
 #include "invoice/InvoiceForm.h"
@@ -77,8 +79,8 @@ void InvoiceDesk::saveInvoice() {
         return;
     }
     const bool replacing = showsStoredInvoice(state_.entryMode);
-    const SaveResult result = replacing ? InvoiceStore::ReplaceInvoice(data_, *kind, header, form_.grid())
-                                        : InvoiceStore::SaveInvoice(data_, *kind, header, form_.grid());
+    const SaveResult result = replacing ? InvoiceStore::ReplaceInvoice(data_, form_.invoice())
+                                        : InvoiceStore::SaveInvoice(data_, form_.invoice());
     // When a replacement stores nothing the stored invoice is untouched: say so.
     const QString kept = replacing ? InvoiceStore::Text::OldInvoiceKept : QString();
     switch (result.outcome) {
@@ -124,10 +126,9 @@ void InvoiceDesk::findInvoice() {
     const Kind* kind = kindByCode(state_.currentKind);
     if (!kind)
         return;
-    InvoiceHeader header = form_.header();
-    bool found = false;
+    std::optional<Invoice> found;
     try {
-        found = InvoiceStore::LoadInvoice(data_, *kind, form_.findNumber(), header, form_.grid());
+        found = InvoiceStore::LoadInvoice(data_, *kind, form_.findNumber());
     } catch (const DbError& e) {
         prompter_.fail(e.message());
         return;
@@ -137,8 +138,7 @@ void InvoiceDesk::findInvoice() {
         form_.rejectFindNumber();
         return;
     }
-    form_.showHeader(header, kind->storesParty());
-    form_.gridChanged();
+    form_.showInvoice(*found);
     form_.lockHeaderBoxes();
     setMode(EntryMode::Found);
 }

@@ -6,8 +6,7 @@
 #include <algorithm>
 
 #include "data/Database.h"
-#include "invoice/EditingRules.h"
-#include "invoice/Layouts.h"
+#include "invoice/InvoiceTotals.h"
 #include "invoice/Money.h"
 #include "invoice/ValueTypes.h"
 #include "storage/HeaderCheck.h"
@@ -18,23 +17,16 @@ namespace InvoiceJson {
 
 namespace {
 
-bool isTotal(const Kind& kind, const Column& column) {
+bool isTotal(const Column& column) {
     return column.source == Column::Source::Cell &&
-           (column.cell == kind.totalCell || column.cell == kind.capitalsCell);
+           (column.name == FieldName::Total || column.name == FieldName::Capitals);
 }
 
-const QString& sectionOf(const Kind& kind, const Column& column) {
+const QString& sectionOf(const Column& column) {
     static const QString header = u"header"_s, totals = u"totals"_s, lines = u"lines"_s;
     if (column.source == Column::Source::LineCell)
         return lines;
-    return isTotal(kind, column) ? totals : header;
-}
-
-const Column* headerColumn(const Kind& kind, HeaderField field) {
-    for (const Column& column : kind.columns)
-        if (column.source == Column::Source::Header && column.field == field)
-            return &column;
-    return nullptr;
+    return isTotal(column) ? totals : header;
 }
 
 // The text of a JSON value: a string as is, a number in its shortest form; anything else is refused.
@@ -50,35 +42,33 @@ bool textOf(const QJsonValue& value, QString& text) {
     return value.isNull() ? (text.clear(), true) : false;
 }
 
-// The totals as the form's totals rule gives them for the lines in grid. Totals the file states must be
+// The totals as the form's totals rule gives them for the invoice's lines. Totals the file states must be
 // those; when it states none they are taken from the rule, except for an invoice without any line amount,
 // whose totals stay empty as on a form where no amount was typed. Returns false with field and error set.
-bool takeTotals(const Kind& kind, InvoiceGrid& grid, QString& field, QString& error) {
-    const QString statedTotal = grid.text(kind.totalCell);
-    const QString statedCapitals = grid.text(kind.capitalsCell);
-    const Column* amount = kind.column(u"金额"_s);
-    const bool anyAmount = amount && std::any_of(kind.lineRows.begin(), kind.lineRows.end(), [&](int row) {
-                               return !grid.text(amount->cell.col, row).isEmpty();
-                           });
+bool takeTotals(const Kind& kind, Invoice& invoice, QString& field, QString& error) {
+    const QString statedTotal = invoice.total;
+    const QString statedCapitals = invoice.capitals;
+    const bool anyAmount =
+        std::any_of(invoice.lines.begin(), invoice.lines.end(),
+                    [](const FieldValues& line) { return !line.value(FieldName::Amount).isEmpty(); });
     if (!anyAmount && statedTotal.isEmpty() && statedCapitals.isEmpty())
         return true;
-    const EditingRules::TotalResult computed = EditingRules::RecomputeInvoiceTotal(kind, grid);
-    const QString totalPath = fieldPath(kind, u"金额合计"_s, -1);
+    const EditingRules::TotalResult computed = recomputeTotals(invoice);
+    const QString totalPath = fieldPath(kind, FieldName::Total, -1);
     if (!computed.ok) {
-        field = computed.line >= 0 && amount ? fieldPath(kind, amount->name, computed.line) : totalPath;
+        field = computed.line >= 0 ? fieldPath(kind, FieldName::Amount, computed.line) : totalPath;
         error = computed.cause;
         return false;
     }
-    const QString total = grid.text(kind.totalCell);
+    const QString total = invoice.total;
     if (!statedTotal.isEmpty() && Money::parse(statedTotal) != Money::parse(total)) {
         field = totalPath;
         error = u"金额合计“%1”与各行金额之和 %2 不符"_s.arg(statedTotal, total);
         return false;
     }
-    if (!statedCapitals.isEmpty() && statedCapitals != grid.text(kind.capitalsCell)) {
-        field = fieldPath(kind, u"金额大写"_s, -1);
-        error = u"金额大写“%1”与金额合计 %2 的大写“%3”不符"_s.arg(statedCapitals, total,
-                                                                  grid.text(kind.capitalsCell));
+    if (!statedCapitals.isEmpty() && statedCapitals != invoice.capitals) {
+        field = fieldPath(kind, FieldName::Capitals, -1);
+        error = u"金额大写“%1”与金额合计 %2 的大写“%3”不符"_s.arg(statedCapitals, total, invoice.capitals);
         return false;
     }
     return true;
@@ -92,28 +82,29 @@ QString fieldPath(const Kind& kind, const QString& columnName, int line) {
         return columnName;
     if (column->source == Column::Source::LineCell)
         return u"lines[%1].%2"_s.arg(line).arg(columnName);
-    return sectionOf(kind, *column) + u'.' + columnName;
+    return sectionOf(*column) + u'.' + columnName;
 }
 
-QJsonObject toJson(const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid, int lines) {
+QJsonObject toJson(const Invoice& invoice) {
+    const Kind& kind = kindOf(invoice.kind);
     QJsonObject head, totals;
     QJsonArray lineArray;
-    for (int i = 0; i < lines && i < static_cast<int>(kind.lineRows.size()); ++i)
+    for (size_t i = 0; i < invoice.lines.size() && i < kind.lineRows.size(); ++i)
         lineArray.append(QJsonObject());
     for (const Column& column : kind.columns) {
         switch (column.source) {
         case Column::Source::Header:
             head.insert(column.name, column.field == HeaderField::Date
-                                         ? header.date.toString(SqlDateTimeFormat)
-                                         : header.field(column.field));
+                                         ? invoice.header.date.toString(SqlDateTimeFormat)
+                                         : invoice.header.field(column.field));
             break;
         case Column::Source::Cell:
-            (isTotal(kind, column) ? totals : head).insert(column.name, grid.text(column.cell));
+            (isTotal(column) ? totals : head).insert(column.name, invoice.value(column.name));
             break;
         case Column::Source::LineCell:
             for (qsizetype i = 0; i < lineArray.size(); ++i) {
                 QJsonObject line = lineArray.at(i).toObject();
-                line.insert(column.name, grid.text(column.cell.col, kind.lineRows[static_cast<size_t>(i)]));
+                line.insert(column.name, invoice.lineValue(static_cast<int>(i), column.name));
                 lineArray.replace(i, line);
             }
             break;
@@ -123,40 +114,40 @@ QJsonObject toJson(const Kind& kind, const InvoiceHeader& header, const InvoiceG
         {u"kind"_s, kind.code}, {u"header"_s, head}, {u"lines"_s, lineArray}, {u"totals"_s, totals}};
 }
 
-const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceGrid& grid, QString& field,
-                     QString& error) {
-    auto fail = [&](const QString& where, const QString& why) -> const Kind* {
+std::optional<Invoice> fromJson(const QJsonObject& object, QString& field, QString& error) {
+    auto fail = [&](const QString& where, const QString& why) -> std::optional<Invoice> {
         field = where;
         error = why;
-        return nullptr;
+        return std::nullopt;
     };
-    for (auto it = invoice.begin(); it != invoice.end(); ++it)
+    for (auto it = object.begin(); it != object.end(); ++it)
         if (!QSet<QString>{u"kind"_s, u"header"_s, u"lines"_s, u"totals"_s}.contains(it.key()))
             return fail(it.key().isEmpty() ? uR"("")"_s : it.key(), u"unknown key"_s);
-    const Kind* kind = kindByCode(invoice.value(u"kind"_s).toString());
+    const Kind* kind = kindByCode(object.value(u"kind"_s).toString());
     if (!kind)
         return fail(u"kind"_s, u"must be one of FP01, FP02, FP03, FP04, FP05"_s);
-    Layouts::apply(kind->id, grid);
-    header = InvoiceHeader();
+    Invoice invoice;
+    invoice.kind = kind->id;
+    InvoiceHeader& header = invoice.header;
 
     // header and totals: objects of the kind's invoice-level columns.
     for (const QString& section : {u"header"_s, u"totals"_s}) {
-        const QJsonValue value = invoice.value(section);
+        const QJsonValue value = object.value(section);
         if (value.isUndefined())
             continue;
         if (!value.isObject())
             return fail(section, u"must be an object"_s);
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonObject fields = value.toObject();
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
             const QString where = section + u'.' + it.key();
             const Column* column = kind->column(it.key());
-            if (!column || column->source == Column::Source::LineCell || sectionOf(*kind, *column) != section)
+            if (!column || column->source == Column::Source::LineCell || sectionOf(*column) != section)
                 return fail(where, u"no such column in %1 (%2)"_s.arg(section, kind->table));
             QString text;
             if (!textOf(it.value(), text))
                 return fail(where, u"must be a text"_s);
             if (column->source == Column::Source::Cell) {
-                grid.setText(column->cell, text);
+                invoice.setValue(column->name, text);
             } else if (column->field == HeaderField::Date) {
                 header.date = QDateTime::fromString(text, SqlDateTimeFormat);
                 if (!header.date.isValid())
@@ -169,15 +160,15 @@ const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceG
             }
         }
     }
-    if (const Column* date = headerColumn(*kind, HeaderField::Date); date && !header.date.isValid())
+    if (const Column* date = kind->headerColumn(HeaderField::Date); date && !header.date.isValid())
         return fail(u"header."_s + date->name, u"missing"_s);
 
-    // lines: at most the kind's line rows, each an object of line columns.
-    const QJsonValue linesValue = invoice.value(u"lines"_s);
+    // lines: at most the kind's line count, each an object of line columns.
+    const QJsonValue linesValue = object.value(u"lines"_s);
     if (!linesValue.isArray())
         return fail(u"lines"_s, u"must be an array of lines"_s);
     const QJsonArray lines = linesValue.toArray();
-    if (lines.size() > static_cast<qsizetype>(kind->lineRows.size()))
+    if (lines.size() > kind->lineCount())
         return fail(u"lines"_s, u"%1 lines; a %2 invoice has at most %3"_s.arg(lines.size())
                                     .arg(kind->code)
                                     .arg(kind->lineRows.size()));
@@ -186,7 +177,7 @@ const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceG
         if (!lines.at(i).isObject())
             return fail(where, u"must be an object"_s);
         const QJsonObject line = lines.at(i).toObject();
-        const int row = kind->lineRows[static_cast<size_t>(i)];
+        FieldValues values;
         for (auto it = line.begin(); it != line.end(); ++it) {
             const Column* column = kind->column(it.key());
             if (!column || column->source != Column::Source::LineCell)
@@ -194,34 +185,33 @@ const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceG
             QString text;
             if (!textOf(it.value(), text))
                 return fail(where + u'.' + it.key(), u"must be a text"_s);
-            grid.setText(column->cell.col, row, text);
+            values.insert(column->name, text);
         }
-        // A line whose first cell is empty would be dropped without a word: refuse it instead.
-        if (kind->storage == LineStorage::FilledLines && grid.text(0, row).isEmpty()) {
-            for (const Column& column : kind->columns)
-                if (column.source == Column::Source::LineCell && column.cell.col == 0)
-                    return fail(where + u'.' + column.name, u"empty: the line would not be stored"_s);
-        }
+        // A line whose first field is empty would be dropped without a word: refuse it instead.
+        const Column* first = kind->firstLineColumn();
+        if (kind->storage == LineStorage::FilledLines && first && values.value(first->name).isEmpty())
+            return fail(where + u'.' + first->name, u"empty: the line would not be stored"_s);
+        invoice.lines.push_back(values);
     }
-    return kind;
+    return invoice;
 }
 
-bool store(Database& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
-           QString& field, QString& error, QList<int>* ids) {
+bool store(Database& db, const Invoice& invoice, QString& field, QString& error, QList<int>* ids) {
+    const Kind& kind = kindOf(invoice.kind);
     // A kind without a counter-party column has no such value in a file; its box check has nothing to test.
-    InvoiceHeader checked = header;
+    InvoiceHeader checked = invoice.header;
     if (!kind.storesParty())
         checked.party = kind.partyCaption;
     if (const auto problem = ValidateHeader(checked, kind.partyCaption)) {
-        const Column* column = headerColumn(kind, problem->field);
+        const Column* column = kind.headerColumn(problem->field);
         field = u"header."_s + (column ? column->name : QString());
         error = HeaderText::trimmed(problem->message);
         return false;
     }
-    InvoiceGrid withTotals = grid;
+    Invoice withTotals = invoice;
     if (!takeTotals(kind, withTotals, field, error))
         return false;
-    const auto result = InvoiceStore::SaveInvoice(db, kind, header, withTotals);
+    const auto result = InvoiceStore::SaveInvoice(db, withTotals);
     switch (result.outcome) {
     case InvoiceStore::SaveResult::Outcome::Stored:
         if (ids)
@@ -229,17 +219,16 @@ bool store(Database& db, const Kind& kind, const InvoiceHeader& header, const In
         return true;
     case InvoiceStore::SaveResult::Outcome::NothingToStore: {
         QStringList needed;
-        for (const CellRef& cell : kind.requiredCells)
-            for (const Column& column : kind.columns)
-                if (column.source == Column::Source::Cell && column.cell == cell && grid.text(cell).isEmpty())
-                    needed << u"header."_s + column.name;
+        for (const QString& required : kind.requiredFields)
+            if (invoice.value(required).isEmpty())
+                needed << u"header."_s + required;
         field = needed.isEmpty() ? u"lines"_s : needed.join(u", "_s);
         error = InvoiceStore::storageFacts(kind.id).emptyInvoiceMessage +
                 (needed.isEmpty() ? u" (no line to store)"_s : u" (each of these must be filled)"_s);
         return false;
     }
     case InvoiceStore::SaveResult::Outcome::Duplicate:
-        field = u"header."_s + headerColumn(kind, HeaderField::Number)->name;
+        field = u"header."_s + kind.headerColumn(HeaderField::Number)->name;
         error = InvoiceStore::Text::AlreadyStored;
         return false;
     case InvoiceStore::SaveResult::Outcome::Failed:

@@ -3,8 +3,9 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "invoice/InvoiceGrid.h"
-#include "invoice/InvoiceHeader.h"
+#include <optional>
+
+#include "invoice/Invoice.h"
 #include "invoice/Kinds.h"
 #include "storage/InvoiceStore.h"
 
@@ -12,20 +13,18 @@
 //   { "kind": "FP01",
 //     "header": { "发票号码": ..., "承租方": ..., "客户名称": ..., "客户编码": ...,
 //                 "开票日期": "2009-11-26 09:30:15",
-//                 and the kind's other invoice-level cells ("开票人", "收款人", "备注", ...) },
+//                 and the kind's other invoice-level fields ("开票人", "收款人", "备注", ...) },
 //     "lines":  [ { "租赁项目": ..., "开始日期": "2009-02-01", ... }, ... ],
 //     "totals": { "金额合计": "3750.5", "金额大写": "..." } }
 // Every value is the text of its box or cell.
 namespace InvoiceJson {
 
-// The invoice shown in header and grid, with its first `lines` line rows.
-QJsonObject toJson(const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid, int lines);
+// The invoice with each of its lines.
+QJsonObject toJson(const Invoice& invoice);
 
-// Reads an invoice into header and grid, which it lays out for the invoice's kind. On a fault returns nullptr
-// with field set to the path of the offending value ("lines[1].单价", "header.开票日期") and error to the
-// cause.
-const Kind* fromJson(const QJsonObject& invoice, InvoiceHeader& header, InvoiceGrid& grid, QString& field,
-                     QString& error);
+// Reads an invoice. On a fault returns nothing with field set to the path of the offending value
+// ("lines[1].单价", "header.开票日期") and error to the cause.
+std::optional<Invoice> fromJson(const QJsonObject& invoice, QString& field, QString& error);
 
 // Where a column's value sits in the JSON: "header.客户编码", "totals.金额合计", "lines[2].数量".
 QString fieldPath(const Kind& kind, const QString& column, int line);
@@ -34,7 +33,6 @@ QString fieldPath(const Kind& kind, const QString& column, int line);
 // each value's conversion, the amounts the money columns can print, and the totals, which are those the
 // form's totals rule gives for the lines (a file stating other totals is refused; one stating none gets
 // them). On a refusal returns false with field and error set. Nothing of the invoice is stored then.
-bool store(Database& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
-           QString& field, QString& error, QList<int>* ids = nullptr);
+bool store(Database& db, const Invoice& invoice, QString& field, QString& error, QList<int>* ids = nullptr);
 
 } // namespace InvoiceJson

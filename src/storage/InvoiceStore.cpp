@@ -42,17 +42,13 @@ QString storedNumber(const QString& number) {
     return HeaderText::trimmed(number);
 }
 
-int lineIndex(const Kind& kind, int gridRow) {
-    const auto at = std::find(kind.lineRows.begin(), kind.lineRows.end(), gridRow);
-    return at == kind.lineRows.end() ? -1 : static_cast<int>(at - kind.lineRows.begin());
-}
-
-// Converts every value of every row before anything is written, so a cell that does not convert stops the
+// Converts every value of every row before anything is written, so a value that does not convert stops the
 // save without a database round trip. An amount the form's money columns cannot print does not convert
 // either. Returns false with result's failure fields set.
-bool prepareRows(const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
-                 const std::vector<int>& gridRows, std::vector<RowToWrite>& rows, SaveResult& result) {
-    for (const int r : gridRows) {
+bool prepareRows(const Kind& kind, const Invoice& invoice, const std::vector<int>& lines,
+                 std::vector<RowToWrite>& rows, SaveResult& result) {
+    const InvoiceHeader& header = invoice.header;
+    for (const int line : lines) {
         RowToWrite row;
         for (const Column& column : kind.columns) {
             QVariant value;
@@ -74,9 +70,10 @@ bool prepareRows(const Kind& kind, const InvoiceHeader& header, const InvoiceGri
                 }
             } else {
                 const bool isLine = column.source == Column::Source::LineCell;
-                const QString text = isLine ? grid.text(column.cell.col, r) : grid.text(column.cell);
+                const QString text =
+                    isLine ? invoice.lineValue(line, column.name) : invoice.value(column.name);
                 if (text.isEmpty())
-                    continue; // an empty cell leaves its column unset
+                    continue; // an empty value leaves its column unset
                 if (column.type == ValueType::Currency) {
                     const auto amount = Money::parse(text);
                     if (amount && !EditingRules::fitsMoneyColumns(kind, *amount))
@@ -85,7 +82,7 @@ bool prepareRows(const Kind& kind, const InvoiceHeader& header, const InvoiceGri
                 if (!error.isEmpty() || !ValueTypes::toSqlValue(column.type, text, value, error)) {
                     result.error = error;
                     result.column = column.name;
-                    result.line = isLine ? lineIndex(kind, r) : -1;
+                    result.line = isLine ? line : -1;
                     return false;
                 }
             }
@@ -97,16 +94,24 @@ bool prepareRows(const Kind& kind, const InvoiceHeader& header, const InvoiceGri
     return true;
 }
 
-SaveResult store(Database& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid,
-                 bool replace) {
+SaveResult store(Database& db, const Invoice& invoice, bool replace) {
+    const Kind& kind = kindOf(invoice.kind);
+    const InvoiceHeader& header = invoice.header;
     SaveResult result;
-    const std::vector<int> gridRows = rowsToStore(kind, grid);
-    if (gridRows.empty()) {
+    if (invoice.lines.size() > kind.lineRows.size()) {
+        // Only a caller's fault makes such an invoice; storing some of its lines would lose the others.
+        result.error = u"发票有 %1 行，%2 发票至多 %3 行"_s.arg(invoice.lines.size())
+                           .arg(kind.code)
+                           .arg(kind.lineCount());
+        return result;
+    }
+    const std::vector<int> lines = linesToStore(invoice);
+    if (lines.empty()) {
         result.outcome = SaveResult::Outcome::NothingToStore;
         return result;
     }
     std::vector<RowToWrite> rows;
-    if (!prepareRows(kind, header, grid, gridRows, rows, result)) {
+    if (!prepareRows(kind, invoice, lines, rows, result)) {
         result.outcome = SaveResult::Outcome::Failed;
         return result;
     }
@@ -173,30 +178,32 @@ void setTextField(InvoiceHeader& header, HeaderField field, const QString& text)
     }
 }
 
-std::vector<int> rowsToStore(const Kind& kind, const InvoiceGrid& grid) {
-    std::vector<int> rows;
+std::vector<int> linesToStore(const Invoice& invoice) {
+    const Kind& kind = kindOf(invoice.kind);
+    std::vector<int> lines;
     switch (kind.storage) {
     case LineStorage::FilledLines:
-        for (const int r : kind.lineRows)
-            if (!grid.text(0, r).isEmpty())
-                rows.push_back(r);
+        if (const Column* first = kind.firstLineColumn())
+            for (int i = 0; i < kind.lineCount(); ++i)
+                if (!invoice.lineValue(i, first->name).isEmpty())
+                    lines.push_back(i);
         break;
     case LineStorage::AllLinesIfHeader:
-        if (std::all_of(kind.requiredCells.begin(), kind.requiredCells.end(),
-                        [&](CellRef cell) { return !grid.text(cell).isEmpty(); }))
-            rows = kind.lineRows;
+        if (std::all_of(kind.requiredFields.begin(), kind.requiredFields.end(),
+                        [&](const QString& field) { return !invoice.value(field).isEmpty(); }))
+            for (int i = 0; i < kind.lineCount(); ++i)
+                lines.push_back(i);
         break;
     }
-    return rows;
+    return lines;
 }
 
-SaveResult SaveInvoice(Database& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid) {
-    return store(db, kind, header, grid, false);
+SaveResult SaveInvoice(Database& db, const Invoice& invoice) {
+    return store(db, invoice, false);
 }
 
-SaveResult ReplaceInvoice(Database& db, const Kind& kind, const InvoiceHeader& header,
-                          const InvoiceGrid& grid) {
-    return store(db, kind, header, grid, true);
+SaveResult ReplaceInvoice(Database& db, const Invoice& invoice) {
+    return store(db, invoice, true);
 }
 
 bool IsStored(Database& db, const Kind& kind, const QString& number) {
@@ -204,8 +211,7 @@ bool IsStored(Database& db, const Kind& kind, const QString& number) {
         .isValid();
 }
 
-bool LoadInvoice(Database& db, const Kind& kind, const QString& number, InvoiceHeader& header,
-                 InvoiceGrid& grid, int* linesFilled) {
+std::optional<Invoice> LoadInvoice(Database& db, const Kind& kind, const QString& number) {
     std::vector<QSqlRecord> records;
     {
         QSqlQuery query = StoreDialect::select(
@@ -213,42 +219,36 @@ bool LoadInvoice(Database& db, const Kind& kind, const QString& number, InvoiceH
         while (records.size() < kind.lineRows.size() && query.next())
             records.push_back(query.record());
     }
-    if (linesFilled)
-        *linesFilled = static_cast<int>(records.size());
     if (records.empty())
-        return false;
+        return std::nullopt;
     for (const Column& column : kind.columns)
         if (records.front().indexOf(column.name) < 0)
             throw DbError(u"数据表 %1 中没有列 %2"_s.arg(kind.table, column.name));
 
+    Invoice invoice;
+    invoice.kind = kind.id;
+    invoice.lines.resize(records.size());
     const QSqlRecord& first = records.front();
     for (const Column& column : kind.columns) {
-        const QVariant value = first.value(column.name);
         switch (column.source) {
         case Column::Source::Header:
             if (column.field == HeaderField::Date)
-                header.date = ValueTypes::toDateTime(value);
+                invoice.header.date = ValueTypes::toDateTime(first.value(column.name));
             else
-                setTextField(header, column.field, ValueTypes::toText(column.type, value));
+                setTextField(invoice.header, column.field,
+                             ValueTypes::toText(column.type, first.value(column.name)));
             break;
         case Column::Source::Cell:
-            grid.setText(column.cell, ValueTypes::toText(column.type, value));
+            invoice.setValue(column.name, ValueTypes::toText(column.type, first.value(column.name)));
             break;
         case Column::Source::LineCell:
+            for (size_t i = 0; i < records.size(); ++i)
+                invoice.lines[i].insert(column.name,
+                                        ValueTypes::toText(column.type, records[i].value(column.name)));
             break;
         }
     }
-    // Empty every line first, so no line of the invoice shown before stays on screen.
-    for (const int r : kind.lineRows)
-        for (const Column& column : kind.columns)
-            if (column.source == Column::Source::LineCell)
-                grid.setText(column.cell.col, r, QString());
-    for (size_t i = 0; i < records.size(); ++i)
-        for (const Column& column : kind.columns)
-            if (column.source == Column::Source::LineCell)
-                grid.setText(column.cell.col, kind.lineRows[i],
-                             ValueTypes::toText(column.type, records[i].value(column.name)));
-    return true;
+    return invoice;
 }
 
 } // namespace InvoiceStore

@@ -3,9 +3,10 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
-#include "invoice/InvoiceGrid.h"
+#include "invoice/Invoice.h"
 #include "invoice/InvoiceHeader.h"
 #include "invoice/Kinds.h"
 
@@ -35,15 +36,15 @@ const StorageFacts& storageFacts(InvoiceKind kind);
 struct SaveResult {
     enum class Outcome {
         Stored,         // every row written and committed
-        NothingToStore, // no line row is to be stored; nothing written
+        NothingToStore, // no line is to be stored; nothing written
         Duplicate,      // the number is already stored in the kind's table; nothing written
         Failed,         // a value did not convert or the database refused; nothing written
     };
     Outcome outcome = Outcome::Failed;
-    QList<int> ids; // Stored: the IDs given to the rows, in grid-row order
-    QString error;  // Failed: the cause (the conversion's or the database's own text)
-    QString column; // Failed on a value: the column whose cell did not convert
-    int line = -1;  // ... and the index of its line among the kind's line rows (-1: not a line column)
+    QList<int> ids;         // Stored: the IDs given to the rows, in line order
+    QString error;          // Failed: the cause (the conversion's or the database's own text)
+    QString column;         // Failed on a value: the field (column) whose value did not convert
+    int line = -1;          // ... and the index of its line (-1: not a line field)
     bool idFailure = false; // Failed while reading the largest ID
     bool stored() const { return outcome == Outcome::Stored; }
 };
@@ -51,35 +52,32 @@ struct SaveResult {
 // Sets one of the header's text fields (every field but the date, which the caller converts itself).
 void setTextField(InvoiceHeader& header, HeaderField field, const QString& text);
 
-// The grid rows that a save stores, top to bottom (the kind's line rows that pass its storage condition).
-std::vector<int> rowsToStore(const Kind& kind, const InvoiceGrid& grid);
+// The lines that a save stores, by index, in order: for FilledLines each line whose first field is not
+// empty, for AllLinesIfHeader every line of the kind (those the invoice lacks as empty lines) provided every
+// required field is not empty.
+std::vector<int> linesToStore(const Invoice& invoice);
 
-// Appends the invoice as new rows, all in one transaction: the number is stored without the blanks and
-// control characters around it and must not be stored yet in the kind's table (checked inside the
+// Appends the invoice as new rows of its kind's table, all in one transaction: the number is stored without
+// the blanks and control characters around it and must not be stored yet in the table (checked inside the
 // transaction, so a number another desk stored a moment ago is refused too), each row gets the next ID after
-// the table's largest. Grid-cell columns are written only when their cell is not empty (an empty cell stays
+// the table's largest. Invoice-level and line fields are written only when not empty (an empty value stays
 // null); header columns always. An amount the kind's money columns cannot print is refused like a value that
 // does not convert. Database failures come back as Outcome::Failed, never as exceptions.
-SaveResult SaveInvoice(Database& db, const Kind& kind, const InvoiceHeader& header, const InvoiceGrid& grid);
+SaveResult SaveInvoice(Database& db, const Invoice& invoice);
 
-// Replaces the stored invoice numbered header.number by the window's content, in one transaction: when no
-// line row is to be stored or a row cannot be written, the stored invoice stays exactly as it was. The new
-// rows carry the trimmed number; should that differ from header.number and be another stored invoice's,
-// the outcome is Duplicate and nothing changes.
-SaveResult ReplaceInvoice(Database& db, const Kind& kind, const InvoiceHeader& header,
-                          const InvoiceGrid& grid);
+// Replaces the stored invoice numbered invoice.header.number by the invoice, in one transaction: when no line
+// is to be stored or a row cannot be written, the stored invoice stays exactly as it was. The new rows carry
+// the trimmed number; should that differ from header.number and be another stored invoice's, the outcome is
+// Duplicate and nothing changes.
+SaveResult ReplaceInvoice(Database& db, const Invoice& invoice);
 
 // True when number, trimmed as a save stores it, is stored in the kind's table. Throws DbError.
 bool IsStored(Database& db, const Kind& kind, const QString& number);
 
-// Fills header and the laid-out grid from the stored invoice numbered number: the header and the
-// invoice-level cells from its first row, its rows in ID order into the kind's line rows (whose line cells
-// are emptied first; rows beyond the line rows are ignored). A null value reads as an empty cell (an invalid
-// header date), so storing the grid again writes null again. header.party is left alone for a kind that
-// stores no counter-party. Returns false, touching nothing, when the number is not stored; throws DbError on
-// a database failure (the grid and header are then untouched too). linesFilled, when given, receives the
-// number of line rows filled.
-bool LoadInvoice(Database& db, const Kind& kind, const QString& number, InvoiceHeader& header,
-                 InvoiceGrid& grid, int* linesFilled = nullptr);
+// The stored invoice numbered number: the header and the invoice-level fields from its first row, one line
+// per row in ID order (rows beyond the kind's line count are ignored). A null value reads as an empty text
+// (an invalid header date), so storing the invoice again writes null again; the counter-party is empty for a
+// kind that stores none. Nothing when the number is not stored; throws DbError on a database failure.
+std::optional<Invoice> LoadInvoice(Database& db, const Kind& kind, const QString& number);
 
 } // namespace InvoiceStore

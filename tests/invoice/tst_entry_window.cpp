@@ -18,6 +18,7 @@
 #include "invoice/AmountInCapitals.h"
 #include "invoice/EditingRules.h"
 #include "invoice/InvoiceForm.h"
+#include "invoice/InvoiceGridConversion.h"
 #include "invoice/InvoiceGridDelegate.h"
 #include "invoice/Layouts.h"
 #include "storage/InvoiceStore.h"
@@ -437,7 +438,7 @@ void TestEntryWindow::enterInTheFindBoxFindsTheInvoice() {
     stored.setText(9, 3, u"120.5"_s);
     QVERIFY(EditingRules::RecomputeInvoiceTotal(rental, stored).ok);
     const InvoiceHeader header{u"20090001"_s, u"上海华星"_s, u"华星贸易"_s, u"10086"_s, StartTime};
-    QVERIFY(InvoiceStore::SaveInvoice(*data, rental, header, stored).stored());
+    QVERIFY(InvoiceStore::SaveInvoice(*data, invoiceFromGrid(rental, header, stored)).stored());
 
     InvoiceForm* f = form();
     tool("newButton")->click();

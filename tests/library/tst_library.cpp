@@ -8,6 +8,7 @@
 
 #include "LibraryFixture.h"
 #include "data/ConnectionString.h"
+#include "invoice/InvoiceGridConversion.h"
 #include "invoice/Layouts.h"
 #include "library/LibraryChanges.h"
 #include "library/LibraryCounter.h"
@@ -156,7 +157,7 @@ private slots:
             grid.setText(kind.totalCell, total);
             const InvoiceHeader header{number, u"付款方"_s, u"客户乙"_s, u"12345"_s,
                                        QDateTime(QDate(2009, 11, 26), QTime(16, 45, 10))};
-            const auto result = InvoiceStore::SaveInvoice(f.db, kind, header, grid);
+            const auto result = InvoiceStore::SaveInvoice(f.db, invoiceFromGrid(kind, header, grid));
             return result.stored() ? int(result.ids.size()) : -1;
         };
         const int lines = static_cast<int>(kind.lineRows.size());

@@ -1,12 +1,14 @@
 #pragma once
 
-// Sample invoices of the five kinds for the page tests, the benchmark and the screenshots: every cell that a
-// page prints holds a text, written by (column, row) as the page reads it.
+// Sample invoices of the five kinds for the page tests, the benchmark and the screenshots: every field that a
+// page prints holds a text.
 
 #include <QDateTime>
 #include <QString>
 
+#include "invoice/Invoice.h"
 #include "invoice/InvoiceGrid.h"
+#include "invoice/InvoiceGridConversion.h"
 #include "invoice/InvoiceHeader.h"
 #include "invoice/Kinds.h"
 #include "invoice/Layouts.h"
@@ -25,22 +27,6 @@ inline QString notice() {
            u"属于偷税行为，税务机关将依法追缴税款和滞纳金并处罚款。"_s;
 }
 
-inline int rowCount(InvoiceKind kind) {
-    switch (kind) {
-    case InvoiceKind::Rental:
-        return 11;
-    case InvoiceKind::Construction:
-        return 10;
-    case InvoiceKind::RealEstateTransfer:
-        return 9;
-    case InvoiceKind::ServiceTrade:
-        return 10;
-    case InvoiceKind::IntangibleAssets:
-        return 12;
-    }
-    return 11;
-}
-
 inline InvoiceHeader header(InvoiceKind kind) {
     InvoiceHeader h;
     h.number = u"04120087"_s;
@@ -51,116 +37,123 @@ inline InvoiceHeader header(InvoiceKind kind) {
     return h;
 }
 
-// Fills every cell the page of kind prints. The grid gets the kind's row count.
-inline void fill(InvoiceKind kind, InvoiceGrid& grid) {
-    grid.setRowCount(rowCount(kind));
-    auto set = [&](int col, int row, const QString& text) { grid.setText(col, row, text); };
+// The sample invoice of the kind: every field its page prints is filled.
+inline Invoice invoice(InvoiceKind kind) {
+    Invoice inv;
+    inv.kind = kind;
+    inv.header = header(kind);
+    inv.lines.resize(kindOf(kind).lineRows.size());
+    auto field = [&](const QString& name, const QString& text) { inv.setValue(name, text); };
+    auto line = [&](int i, const QString& name, const QString& text) {
+        inv.lines[static_cast<size_t>(i)].insert(name, text);
+    };
     switch (kind) {
+
     case InvoiceKind::Rental:
-        set(0, 3, u"办公用房"_s);
-        set(2, 3, u"2026-01-01"_s);
-        set(4, 3, u"2026-12-31"_s);
-        set(5, 3, u"365"_s);
-        set(6, 3, u"间"_s);
-        set(7, 3, u"120"_s);
-        set(8, 3, u"30"_s);
-        set(9, 3, u"1234.5"_s);
-        set(0, 4, u"停车位"_s);
-        set(2, 4, u"2026-06-01"_s);
-        set(4, 4, u"2026-06-30"_s);
-        set(5, 4, u"30"_s);
-        set(6, 4, u"个"_s);
-        set(7, 4, u"2"_s);
-        set(8, 4, u"-4"_s);
-        set(9, 4, u"-8"_s);
-        set(9, 6, u"1226.5"_s);
-        set(2, 6, u"壹仟贰佰贰拾陆元伍角"_s);
-        set(2, 7, u"按季度结算"_s);
-        set(6, 9, u"王会计"_s);
-        set(10, 9, u"李出纳"_s);
+        line(0, u"租赁项目"_s, u"办公用房"_s);
+        line(0, u"开始日期"_s, u"2026-01-01"_s);
+        line(0, u"停止日期"_s, u"2026-12-31"_s);
+        line(0, u"天数"_s, u"365"_s);
+        line(0, u"单位"_s, u"间"_s);
+        line(0, u"数量"_s, u"120"_s);
+        line(0, u"收费标准"_s, u"30"_s);
+        line(0, u"金额"_s, u"1234.5"_s);
+        line(1, u"租赁项目"_s, u"停车位"_s);
+        line(1, u"开始日期"_s, u"2026-06-01"_s);
+        line(1, u"停止日期"_s, u"2026-06-30"_s);
+        line(1, u"天数"_s, u"30"_s);
+        line(1, u"单位"_s, u"个"_s);
+        line(1, u"数量"_s, u"2"_s);
+        line(1, u"收费标准"_s, u"-4"_s);
+        line(1, u"金额"_s, u"-8"_s);
+        field(u"金额合计"_s, u"1226.5"_s);
+        field(u"金额大写"_s, u"壹仟贰佰贰拾陆元伍角"_s);
+        field(u"备注"_s, u"按季度结算"_s);
+        field(u"开票人"_s, u"王会计"_s);
+        field(u"收款人"_s, u"李出纳"_s);
         break;
     case InvoiceKind::Construction:
-        set(1, 0, u"城东小学教学楼"_s);
-        set(6, 0, u"土建工程"_s);
-        set(10, 0, u"城东路18号"_s);
-        set(0, 3, u"基础工程"_s);
-        set(2, 3, u"立方米"_s);
-        set(6, 3, u"200"_s);
-        set(7, 3, u"150"_s);
-        set(9, 3, u"30000"_s);
-        set(0, 4, u"主体结构"_s);
-        set(2, 4, u"平方米"_s);
-        set(6, 4, u"800"_s);
-        set(7, 4, u"95"_s);
-        set(9, 4, u"76000"_s);
-        set(0, 5, u"外墙粉刷"_s);
-        set(2, 5, u"平方米"_s);
-        set(6, 5, u"1200"_s);
-        set(7, 5, u"12"_s);
-        set(9, 5, u"14400"_s);
-        set(9, 7, u"120400"_s);
-        set(2, 7, u"壹拾贰万零肆佰元整"_s);
-        set(6, 8, u"王会计"_s);
-        set(10, 8, u"李出纳"_s);
+        field(u"工程名称"_s, u"城东小学教学楼"_s);
+        field(u"工程类别"_s, u"土建工程"_s);
+        field(u"施工地点"_s, u"城东路18号"_s);
+        line(0, u"工程项目"_s, u"基础工程"_s);
+        line(0, u"单位"_s, u"立方米"_s);
+        line(0, u"数量"_s, u"200"_s);
+        line(0, u"单价"_s, u"150"_s);
+        line(0, u"金额"_s, u"30000"_s);
+        line(1, u"工程项目"_s, u"主体结构"_s);
+        line(1, u"单位"_s, u"平方米"_s);
+        line(1, u"数量"_s, u"800"_s);
+        line(1, u"单价"_s, u"95"_s);
+        line(1, u"金额"_s, u"76000"_s);
+        line(2, u"工程项目"_s, u"外墙粉刷"_s);
+        line(2, u"单位"_s, u"平方米"_s);
+        line(2, u"数量"_s, u"1200"_s);
+        line(2, u"单价"_s, u"12"_s);
+        line(2, u"金额"_s, u"14400"_s);
+        field(u"金额合计"_s, u"120400"_s);
+        field(u"金额大写"_s, u"壹拾贰万零肆佰元整"_s);
+        field(u"开票人"_s, u"王会计"_s);
+        field(u"收款人"_s, u"李出纳"_s);
         break;
     case InvoiceKind::RealEstateTransfer:
-        set(3, 0, u"城南房地产开发公司"_s);
-        set(9, 0, u"城南新区8幢"_s);
-        set(0, 3, u"住宅"_s);
-        set(3, 3, u"120"_s);
-        set(5, 3, u"5000"_s);
-        set(9, 3, u"600000"_s);
-        set(0, 4, u"车库"_s);
-        set(3, 4, u"20"_s);
-        set(5, 4, u"3000"_s);
-        set(9, 4, u"60000"_s);
-        set(11, 3, u"一次付清"_s);
-        set(9, 6, u"660000"_s);
-        set(3, 6, u"陆拾陆万元整"_s);
-        set(6, 7, u"王会计"_s);
-        set(10, 7, u"李出纳"_s);
+        field(u"卖方名称"_s, u"城南房地产开发公司"_s);
+        field(u"座落地点"_s, u"城南新区8幢"_s);
+        line(0, u"项目"_s, u"住宅"_s);
+        line(0, u"建筑面积"_s, u"120"_s);
+        line(0, u"单价"_s, u"5000"_s);
+        line(0, u"金额"_s, u"600000"_s);
+        line(1, u"项目"_s, u"车库"_s);
+        line(1, u"建筑面积"_s, u"20"_s);
+        line(1, u"单价"_s, u"3000"_s);
+        line(1, u"金额"_s, u"60000"_s);
+        field(u"备注"_s, u"一次付清"_s);
+        field(u"金额合计"_s, u"660000"_s);
+        field(u"金额大写"_s, u"陆拾陆万元整"_s);
+        field(u"开票人"_s, u"王会计"_s);
+        field(u"收款人"_s, u"李出纳"_s);
         break;
     case InvoiceKind::ServiceTrade:
-        set(0, 2, u"设备维修"_s);
-        set(3, 2, u"台"_s);
-        set(5, 2, u"3"_s);
-        set(7, 2, u"450"_s);
-        set(9, 2, u"1350"_s);
-        set(0, 3, u"上门服务"_s);
-        set(3, 3, u"次"_s);
-        set(5, 3, u"2"_s);
-        set(7, 3, u"80"_s);
-        set(9, 3, u"160"_s);
-        set(9, 5, u"1510"_s);
-        set(3, 5, u"壹仟伍佰壹拾元整"_s);
-        set(3, 6, u"保修三个月"_s);
-        set(6, 8, u"王会计"_s);
-        set(10, 8, u"李出纳"_s);
+        line(0, u"项目"_s, u"设备维修"_s);
+        line(0, u"单位"_s, u"台"_s);
+        line(0, u"数量"_s, u"3"_s);
+        line(0, u"收费标准"_s, u"450"_s);
+        line(0, u"金额"_s, u"1350"_s);
+        line(1, u"项目"_s, u"上门服务"_s);
+        line(1, u"单位"_s, u"次"_s);
+        line(1, u"数量"_s, u"2"_s);
+        line(1, u"收费标准"_s, u"80"_s);
+        line(1, u"金额"_s, u"160"_s);
+        field(u"金额合计"_s, u"1510"_s);
+        field(u"金额大写"_s, u"壹仟伍佰壹拾元整"_s);
+        field(u"备注"_s, u"保修三个月"_s);
+        field(u"开票人"_s, u"王会计"_s);
+        field(u"收款人"_s, u"李出纳"_s);
         break;
     case InvoiceKind::IntangibleAssets:
-        set(3, 0, u"城北机械制造厂"_s);
-        set(3, 2, u"东方技术开发公司"_s);
-        set(0, 6, u"2026-JS-0158"_s);
-        set(3, 6, u"专利技术转让"_s);
-        set(6, 6, u"数控车床控制方法"_s);
-        set(9, 6, u"85000"_s);
-        set(0, 7, u"2026-JS-0159"_s);
-        set(3, 7, u"技术使用许可"_s);
-        set(6, 7, u"加工工艺"_s);
-        set(9, 7, u"15000.5"_s);
-        set(9, 9, u"100000.5"_s);
-        set(3, 9, u"壹拾万元伍角"_s);
-        set(3, 10, u"分两期支付"_s);
-        set(6, 11, u"王会计"_s);
-        set(10, 11, u"李出纳"_s);
+        field(u"付款单位"_s, u"城北机械制造厂"_s);
+        field(u"收款单位"_s, u"东方技术开发公司"_s);
+        line(0, u"合同号"_s, u"2026-JS-0158"_s);
+        line(0, u"项目"_s, u"专利技术转让"_s);
+        line(0, u"名称"_s, u"数控车床控制方法"_s);
+        line(0, u"金额"_s, u"85000"_s);
+        line(1, u"合同号"_s, u"2026-JS-0159"_s);
+        line(1, u"项目"_s, u"技术使用许可"_s);
+        line(1, u"名称"_s, u"加工工艺"_s);
+        line(1, u"金额"_s, u"15000.5"_s);
+        field(u"金额合计"_s, u"100000.5"_s);
+        field(u"金额大写"_s, u"壹拾万元伍角"_s);
+        field(u"备注"_s, u"分两期支付"_s);
+        field(u"开票人"_s, u"王会计"_s);
+        field(u"收款人"_s, u"李出纳"_s);
         break;
     }
+    return inv;
 }
 
-inline InvoiceGrid grid(InvoiceKind kind) {
-    InvoiceGrid g;
-    fill(kind, g);
-    return g;
+// Types the sample invoice into a window's grid laid out for the kind.
+inline void fill(InvoiceKind kind, InvoiceGrid& grid) {
+    showInvoice(invoice(kind), grid);
 }
 
 inline PageTexts texts() {

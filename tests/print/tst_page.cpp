@@ -34,17 +34,28 @@ QString referencePath(const Kind& kind) {
     return QStringLiteral(PRINT_REFERENCE_DIR) + u"/"_s + kind.code + u".txt"_s;
 }
 
-RecordingPageCanvas record(InvoiceKind id, const InvoiceHeader& header, const InvoiceGrid& grid,
-                           const PageTexts& texts) {
+RecordingPageCanvas record(const Invoice& invoice, const PageTexts& texts) {
     RecordingPageCanvas canvas;
-    drawInvoicePage(canvas, kindOf(id), header, grid, texts);
+    drawInvoicePage(canvas, invoice, texts);
     return canvas;
 }
 
-InvoiceGrid emptyGrid(InvoiceKind id) {
-    InvoiceGrid grid;
-    grid.setRowCount(PrintSamples::rowCount(id));
-    return grid;
+// An invoice of the kind with every field empty, one empty line per line of the kind.
+Invoice emptyInvoice(InvoiceKind id, const InvoiceHeader& header = {}) {
+    Invoice invoice;
+    invoice.kind = id;
+    invoice.header = header;
+    invoice.lines.resize(kindOf(id).lineRows.size());
+    return invoice;
+}
+
+// The invoice with one field set: invoice-level (or a total) when line is -1, else of that line.
+Invoice with(Invoice invoice, const QString& field, int line, const QString& text) {
+    if (line < 0)
+        invoice.setValue(field, text);
+    else
+        invoice.lines.at(static_cast<size_t>(line)).insert(field, text);
+    return invoice;
 }
 
 // The text calls at height y, right to left.
@@ -95,9 +106,7 @@ private slots:
     }
     void pageMatchesReference() {
         QFETCH(InvoiceKind, kind);
-        const InvoiceGrid grid = PrintSamples::grid(kind);
-        const QStringList actual =
-            record(kind, PrintSamples::header(kind), grid, PrintSamples::texts()).lines();
+        const QStringList actual = record(PrintSamples::invoice(kind), PrintSamples::texts()).lines();
         QFile file(referencePath(kindOf(kind)));
         if (rewriteReferences()) {
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -111,42 +120,40 @@ private slots:
         QCOMPARE(actual.size(), expected.size());
     }
 
-    // In the grid as the kind's own layout lays it out, every value that a save stores from the grid reaches
-    // the page (the construction invoice's remarks column stays empty on paper), each text once and each
-    // amount digit by digit in its row.
-    void pagePrintsTheCellsOfTheRealLayout_data() { pageMatchesReference_data(); }
-    void pagePrintsTheCellsOfTheRealLayout() {
+    // Every value that a save stores reaches the page (the construction invoice's remarks stay empty on
+    // paper), each text once and each amount digit by digit.
+    void pagePrintsEveryStoredField_data() { pageMatchesReference_data(); }
+    void pagePrintsEveryStoredField() {
         QFETCH(InvoiceKind, kind);
         const Kind& k = kindOf(kind);
-        InvoiceGrid grid;
-        Layouts::apply(kind, grid);
+        Invoice invoice = emptyInvoice(kind);
         QStringList texts;
-        QList<std::pair<int, QString>> amounts; // (grid row, amount)
-        auto fillCell = [&](const Column& column, int col, int row) {
+        QStringList amounts;
+        auto fillField = [&](const Column& column, int line) {
             if (column.type == ValueType::Currency) {
-                const QString amount = QString::number(100 * row + col) + u".25"_s;
-                grid.setText(col, row, amount);
-                amounts.append({row, amount});
+                const QString amount = QString::number(100 * (line + 2) + column.name.size()) + u".25"_s;
+                invoice = with(invoice, column.name, line, amount);
+                amounts << amount;
                 return;
             }
-            const QString text = u"%1%2-%3"_s.arg(column.name).arg(col).arg(row);
-            grid.setText(col, row, text);
+            const QString text = u"%1-%2"_s.arg(column.name).arg(line);
+            invoice = with(invoice, column.name, line, text);
             if (!(kind == InvoiceKind::Construction && column.name == u"备注"_s))
                 texts << text;
         };
         for (const Column& column : k.columns) {
             if (column.source == Column::Source::Cell)
-                fillCell(column, column.cell.col, column.cell.row);
+                fillField(column, -1);
             else if (column.source == Column::Source::LineCell)
-                for (int row : k.lineRows)
-                    fillCell(column, column.cell.col, row);
+                for (int i = 0; i < k.lineCount(); ++i)
+                    fillField(column, i);
         }
-        const RecordingPageCanvas canvas = record(kind, {}, grid, {});
+        const RecordingPageCanvas canvas = record(invoice, {});
         for (const QString& text : texts)
             QVERIFY2(canvas.textCalls(text).size() == 1, qPrintable(text));
 
         // Each amount's digits, read right to left in the money area at the height of its first digit.
-        for (const auto& [row, amount] : amounts) {
+        for (const QString& amount : amounts) {
             QString expected = amount;
             expected.remove(u'.');
             const QString last = expected.right(1);
@@ -163,8 +170,35 @@ private slots:
                 if (printed.endsWith(expected))
                     found = true;
             }
-            QVERIFY2(found, qPrintable(u"row %1: %2"_s.arg(row).arg(amount)));
+            QVERIFY2(found, qPrintable(amount));
         }
+    }
+
+    // The page names only fields of its kind: invoice-level ones where it prints one value, line fields in
+    // its line columns.
+    void pageNamesFieldsOfItsKind_data() { pageMatchesReference_data(); }
+    void pageNamesFieldsOfItsKind() {
+        QFETCH(InvoiceKind, kind);
+        const Kind& k = kindOf(kind);
+        auto isField = [&](const QString& name, Column::Source source) {
+            const Column* column = k.column(name);
+            return column && column->source == source;
+        };
+        int amountSteps = 0;
+        for (const PageLayoutStep& step : pageFacts(kind).steps) {
+            if (const auto* texts = std::get_if<PageStep::Texts>(&step))
+                for (const PageStep::PlacedText& t : texts->texts)
+                    QVERIFY2(!t.fromField() || isField(t.field, Column::Source::Cell), qPrintable(t.field));
+            if (const auto* fields = std::get_if<PageStep::CentredFields>(&step))
+                for (const PageStep::CentredField& f : fields->fields)
+                    QVERIFY2(isField(f.field, Column::Source::Cell), qPrintable(f.field));
+            if (const auto* rows = std::get_if<PageStep::LineRows>(&step)) {
+                for (const PageStep::ItemColumn& c : rows->columns)
+                    QVERIFY2(isField(c.field, Column::Source::LineCell), qPrintable(c.field));
+                amountSteps += rows->amounts ? 1 : 0;
+            }
+        }
+        QCOMPARE(amountSteps, 1); // the amounts are printed once
     }
 
     void preambleAndUnderlines_data() {
@@ -184,7 +218,7 @@ private slots:
         header.customerCode = code;
         header.customerName = u"一个比下划线长得多的客户名称一个比下划线长得多的客户名称"_s;
         for (const Kind& kind : kinds()) {
-            const RecordingPageCanvas canvas = record(kind.id, header, emptyGrid(kind.id), {});
+            const RecordingPageCanvas canvas = record(emptyInvoice(kind.id, header), {});
             RecordingPageCanvas measure;
             const int h = measure.textHeight(u"1"_s); // the default font
             measure.setFont(PageFont{PageFontFamily, 10, false});
@@ -221,8 +255,7 @@ private slots:
     // Each digit of an amount stands under its heading (FP01, FP02) or three pixels right of it.
     void amountDigitsUnderHeadings_data() {
         QTest::addColumn<InvoiceKind>("kind");
-        QTest::addColumn<int>("amountRow");
-        QTest::addColumn<int>("amountY");
+        QTest::addColumn<int>("amountY"); // of the first line
         QTest::addColumn<int>("headingY");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QString>("amount");
@@ -231,31 +264,27 @@ private slots:
         const QStringList dMinus8 = {u"0"_s, u"0"_s, u"8"_s, u"-"_s};
         struct K {
             InvoiceKind kind;
-            int row, y, yh, offset;
+            int y, yh, offset;
         };
         for (const K& k :
-             {K{InvoiceKind::Rental, 3, 165, 135, 0}, K{InvoiceKind::Construction, 3, 175, 155, 0},
-              K{InvoiceKind::RealEstateTransfer, 3, 175, 155, 3},
-              K{InvoiceKind::ServiceTrade, 2, 150, 125, 3},
-              K{InvoiceKind::IntangibleAssets, 6, 193, 170, 3}}) {
+             {K{InvoiceKind::Rental, 165, 135, 0}, K{InvoiceKind::Construction, 175, 155, 0},
+              K{InvoiceKind::RealEstateTransfer, 175, 155, 3}, K{InvoiceKind::ServiceTrade, 150, 125, 3},
+              K{InvoiceKind::IntangibleAssets, 193, 170, 3}}) {
             const QString code = kindOf(k.kind).code;
             QTest::newRow(qPrintable(code + u" 1234.5"_s))
-                << k.kind << k.row << k.y << k.yh << k.offset << u"1234.5"_s << d1234;
+                << k.kind << k.y << k.yh << k.offset << u"1234.5"_s << d1234;
             QTest::newRow(qPrintable(code + u" -8"_s))
-                << k.kind << k.row << k.y << k.yh << k.offset << u"-8"_s << dMinus8;
+                << k.kind << k.y << k.yh << k.offset << u"-8"_s << dMinus8;
         }
     }
     void amountDigitsUnderHeadings() {
         QFETCH(InvoiceKind, kind);
-        QFETCH(int, amountRow);
         QFETCH(int, amountY);
         QFETCH(int, headingY);
         QFETCH(int, offset);
         QFETCH(QString, amount);
         QFETCH(QStringList, digits);
-        InvoiceGrid grid = emptyGrid(kind);
-        grid.setText(9, amountRow, amount);
-        const RecordingPageCanvas canvas = record(kind, {}, grid, {});
+        const RecordingPageCanvas canvas = record(with(emptyInvoice(kind), u"金额"_s, 0, amount), {});
 
         const QList<Call> headings = textsAtY(canvas, headingY).mid(0, 11); // the rightmost eleven
         QStringList headingTexts;
@@ -284,9 +313,8 @@ private slots:
     void largestAmountFillsTheMoneyColumns() {
         QFETCH(QString, amount);
         QFETCH(QString, leftmost);
-        InvoiceGrid grid = emptyGrid(InvoiceKind::Rental);
-        grid.setText(9, 3, amount);
-        const QList<Call> printed = textsAtY(record(InvoiceKind::Rental, {}, grid, {}), 165);
+        const Invoice invoice = with(emptyInvoice(InvoiceKind::Rental), u"金额"_s, 0, amount);
+        const QList<Call> printed = textsAtY(record(invoice, {}), 165);
         QCOMPARE(printed.size(), 11);
         QCOMPARE(printed.last().text, leftmost);
         QCOMPARE(printed.last().x1, 435); // under 亿
@@ -296,29 +324,33 @@ private slots:
     // stops the page before anything is drawn; the message names the largest amount the form can print.
     void amountBeyondTheMoneyColumnsIsRefused_data() {
         QTest::addColumn<InvoiceKind>("kind");
-        QTest::addColumn<CellRef>("cell");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("line"); // -1: the total
         QTest::addColumn<QString>("amount");
         for (const Kind& kind : kinds()) {
-            const CellRef line{9, kind.lineRows.front()};
-            const CellRef total{9, kind.totalCell.row};
             for (const QString& amount :
                  {u"1000000000"_s, u"12345678901.23"_s, u"10000000000000"_s, u"-100000000"_s})
-                QTest::newRow(qPrintable(kind.code + u" line "_s + amount)) << kind.id << line << amount;
-            QTest::newRow(qPrintable(kind.code + u" total"_s)) << kind.id << total << u"1000000000"_s;
+                QTest::newRow(qPrintable(kind.code + u" line "_s + amount))
+                    << kind.id << u"金额"_s << 0 << amount;
+            QTest::newRow(qPrintable(kind.code + u" last line"_s))
+                << kind.id << u"金额"_s << kind.lineCount() - 1 << u"1000000000"_s;
+            QTest::newRow(qPrintable(kind.code + u" total"_s))
+                << kind.id << u"金额合计"_s << -1 << u"1000000000"_s;
         }
     }
     void amountBeyondTheMoneyColumnsIsRefused() {
         QFETCH(InvoiceKind, kind);
-        QFETCH(CellRef, cell);
+        QFETCH(QString, field);
+        QFETCH(int, line);
         QFETCH(QString, amount);
-        InvoiceGrid grid = PrintSamples::grid(kind);
-        grid.setText(cell, amount);
         RecordingPageCanvas canvas;
         try {
-            drawInvoicePage(canvas, kindOf(kind), {}, grid, {});
+            drawInvoicePage(canvas, with(PrintSamples::invoice(kind), field, line, amount), {});
             QFAIL("an amount beyond the money columns was drawn");
         } catch (const PageAmountError& error) {
             QCOMPARE(error.text(), amount);
+            QCOMPARE(error.field(), field);
+            QCOMPARE(error.line(), line);
             QVERIFY2(error.message().contains(u"999,999,999.99"_s), qPrintable(error.message()));
         }
         QVERIFY(canvas.calls().isEmpty());
@@ -327,34 +359,36 @@ private slots:
     // x = L + (W - w) div 2 with w = GBK bytes x 13 div 2, truncated toward zero.
     void centring_data() {
         QTest::addColumn<InvoiceKind>("kind");
-        QTest::addColumn<int>("col");
-        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("line"); // -1: an invoice-level field
         QTest::addColumn<int>("y");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("x");
         // Rental unit column: L 298, W 40.
-        QTest::newRow("fits") << InvoiceKind::Rental << 6 << 3 << 165 << u"个"_s << 298 + (40 - 13) / 2;
+        const QString unit = u"单位"_s, quantity = u"数量"_s, remarks = u"备注"_s;
+        QTest::newRow("fits") << InvoiceKind::Rental << unit << 0 << 165 << u"个"_s << 298 + (40 - 13) / 2;
         QTest::newRow("wider: starts left of L")
-            << InvoiceKind::Rental << 6 << 3 << 165 << u"平方米每月"_s << 286;
+            << InvoiceKind::Rental << unit << 0 << 165 << u"平方米每月"_s << 286;
         QTest::newRow("wider by an odd amount")
-            << InvoiceKind::Rental << 6 << 3 << 165 << u"123平方"_s << 296;
-        QTest::newRow("ascii") << InvoiceKind::Rental << 7 << 4 << 185 << u"120"_s << 338 + (40 - 19) / 2;
+            << InvoiceKind::Rental << unit << 0 << 165 << u"123平方"_s << 296;
+        QTest::newRow("ascii") << InvoiceKind::Rental << quantity << 1 << 185 << u"120"_s
+                               << 338 + (40 - 19) / 2;
         // Real-estate remarks: centred on 600 from the right edge 650.
-        QTest::newRow("remarks") << InvoiceKind::RealEstateTransfer << 11 << 3 << 175 << u"一次付清"_s << 574;
-        QTest::newRow("remarks odd") << InvoiceKind::RealEstateTransfer << 11 << 3 << 175 << u"ab"_s << 594;
-        QTest::newRow("remarks wide") << InvoiceKind::RealEstateTransfer << 11 << 3 << 175
+        QTest::newRow("remarks") << InvoiceKind::RealEstateTransfer << remarks << -1 << 175 << u"一次付清"_s
+                                 << 574;
+        QTest::newRow("remarks odd") << InvoiceKind::RealEstateTransfer << remarks << -1 << 175 << u"ab"_s
+                                     << 594;
+        QTest::newRow("remarks wide") << InvoiceKind::RealEstateTransfer << remarks << -1 << 175
                                       << u"买方自行承担全部税费"_s << 650 - (100 + 130) / 2;
     }
     void centring() {
         QFETCH(InvoiceKind, kind);
-        QFETCH(int, col);
-        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(int, line);
         QFETCH(int, y);
         QFETCH(QString, text);
         QFETCH(int, x);
-        InvoiceGrid grid = emptyGrid(kind);
-        grid.setText(col, row, text);
-        const QList<Call> calls = record(kind, {}, grid, {}).textCalls(text);
+        const QList<Call> calls = record(with(emptyInvoice(kind), field, line, text), {}).textCalls(text);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].y1, y);
         QCOMPARE(calls[0].x1, x);
@@ -381,7 +415,7 @@ private slots:
               Expect{InvoiceKind::RealEstateTransfer, {310, 325, 340, 355}, PageColours::Text},
               Expect{InvoiceKind::ServiceTrade, {}, {}}, Expect{InvoiceKind::IntangibleAssets, {}, {}}}) {
             const RecordingPageCanvas canvas =
-                record(e.kind, {}, emptyGrid(e.kind), PageTexts{PrintSamples::notice(), {}});
+                record(emptyInvoice(e.kind), PageTexts{PrintSamples::notice(), {}});
             for (int i = 0; i < 4; ++i) {
                 const QList<Call> calls = canvas.textCalls(lines[i]);
                 QCOMPARE(calls.size(), e.ys.isEmpty() ? 0 : 1);
@@ -408,10 +442,8 @@ private slots:
     void creditLine() {
         QFETCH(InvoiceKind, kind);
         QFETCH(int, y);
-        InvoiceGrid grid;
-        Layouts::apply(kind, grid); // the credit row as the layout puts it
         RecordingPageCanvas canvas;
-        drawInvoicePage(canvas, kindOf(kind), {}, grid);
+        drawInvoicePage(canvas, emptyInvoice(kind)); // with the credit line the form shows
         const QString credit = Layouts::CreditLine;
         QVERIFY(credit.contains(u"　　"_s));
         const QList<Call> calls = canvas.textCalls(credit);
@@ -422,13 +454,12 @@ private slots:
         }
     }
 
-    // Frame and headings never depend on the data; an empty grid still gets title and header.
+    // Frame and headings never depend on the data; an empty invoice still gets title and header.
     void frameDoesNotDependOnData() {
         for (const Kind& kind : kinds()) {
-            const InvoiceGrid sample = PrintSamples::grid(kind.id);
             const QList<Call> full =
-                record(kind.id, PrintSamples::header(kind.id), sample, PrintSamples::texts()).lineCalls();
-            const RecordingPageCanvas empty = record(kind.id, {}, emptyGrid(kind.id), {});
+                record(PrintSamples::invoice(kind.id), PrintSamples::texts()).lineCalls();
+            const RecordingPageCanvas empty = record(emptyInvoice(kind.id), {});
             QCOMPARE(full.mid(5), empty.lineCalls().mid(5)); // after the five underlines
             QCOMPARE(empty.textCalls(kind.title).size(), 1);
             QCOMPARE(empty.textCalls(u"开票日期："_s).size(), 1);
@@ -436,15 +467,16 @@ private slots:
     }
 
     void badAmountStopsBeforeDrawing() {
-        InvoiceGrid grid = PrintSamples::grid(InvoiceKind::Construction);
-        grid.setText(9, 5, u"12a"_s);
+        const Invoice invoice =
+            with(PrintSamples::invoice(InvoiceKind::Construction), u"金额"_s, 2, u"12a"_s);
         RecordingPageCanvas canvas;
         try {
-            drawInvoicePage(canvas, kindOf(InvoiceKind::Construction), {}, grid, {});
+            drawInvoicePage(canvas, invoice, {});
             QFAIL("a bad amount was drawn");
         } catch (const PageAmountError& error) {
             QCOMPARE(error.text(), u"12a"_s);
-            QCOMPARE(error.cell(), (CellRef{9, 5}));
+            QCOMPARE(error.field(), u"金额"_s);
+            QCOMPARE(error.line(), 2);
             QVERIFY(error.message().contains(u"“12a”"_s));
         }
         QVERIFY(canvas.calls().isEmpty());
@@ -472,8 +504,7 @@ private slots:
         QImage page = blankPageImage();
         {
             ImagePageCanvas canvas(page);
-            const InvoiceGrid grid = PrintSamples::grid(kind);
-            drawInvoicePage(canvas, kindOf(kind), PrintSamples::header(kind), grid, PrintSamples::texts());
+            drawInvoicePage(canvas, PrintSamples::invoice(kind), PrintSamples::texts());
         }
         QCOMPARE(page.size(), QSize(684, 386));
         const int red = right - 2 * step;
@@ -510,8 +541,7 @@ private slots:
         QImage page = blankPageImage();
         {
             ImagePageCanvas canvas(page);
-            drawInvoicePage(canvas, kindOf(InvoiceKind::Rental), PrintSamples::header(InvoiceKind::Rental),
-                            PrintSamples::grid(InvoiceKind::Rental));
+            drawInvoicePage(canvas, PrintSamples::invoice(InvoiceKind::Rental));
         }
         QString error;
         QVERIFY2(savePageImage(page, path, error), qPrintable(error));

@@ -40,10 +40,9 @@ Q_DECLARE_METATYPE(InvoiceKind)
 namespace {
 
 QImage samplePage(InvoiceKind kind) {
-    const InvoiceGrid grid = PrintSamples::grid(kind);
     QImage page = blankPageImage();
     ImagePageCanvas canvas(page);
-    drawInvoicePage(canvas, kindOf(kind), PrintSamples::header(kind), grid, PrintSamples::texts());
+    drawInvoicePage(canvas, PrintSamples::invoice(kind), PrintSamples::texts());
     return page;
 }
 
@@ -103,7 +102,8 @@ Printed pressPrint(MainWindow& main) {
 QImage pageOf(InvoiceKind kind, const InvoiceHeader& header, const InvoiceGrid& grid) {
     QImage page = blankPageImage();
     ImagePageCanvas canvas(page);
-    drawInvoicePage(canvas, kindOf(kind), header, grid, PageTexts{Layouts::NoticeText, Layouts::CreditLine});
+    drawInvoicePage(canvas, invoiceFromGrid(kindOf(kind), header, grid),
+                    PageTexts{Layouts::NoticeText, Layouts::CreditLine});
     return page;
 }
 

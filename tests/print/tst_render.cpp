@@ -43,22 +43,17 @@ private slots:
         QVERIFY2(db.open(connection, dir.path() + u'/', &error), qPrintable(error));
 
         const Kind& kind = kindOf(InvoiceKind::ServiceTrade);
-        InvoiceGrid grid;
-        Layouts::apply(kind.id, grid);
-        PrintSamples::fill(kind.id, grid);
-        const InvoiceHeader header = PrintSamples::header(kind.id);
-        QVERIFY(InvoiceStore::SaveInvoice(db, kind, header, grid).stored());
+        const Invoice sample = PrintSamples::invoice(kind.id);
+        const InvoiceHeader& header = sample.header;
+        QVERIFY(InvoiceStore::SaveInvoice(db, sample).stored());
 
         // What the print command would draw for the invoice as it is loaded back.
-        InvoiceHeader loadedHeader;
-        InvoiceGrid loaded;
-        Layouts::apply(kind.id, loaded);
-        QVERIFY(InvoiceStore::LoadInvoice(db, kind, header.number, loadedHeader, loaded));
+        const std::optional<Invoice> loaded = InvoiceStore::LoadInvoice(db, kind, header.number);
+        QVERIFY(loaded);
         QImage expected = blankPageImage();
         {
             ImagePageCanvas canvas(expected);
-            drawInvoicePage(canvas, kind, loadedHeader, loaded,
-                            PageTexts{Layouts::NoticeText, Layouts::CreditLine});
+            drawInvoicePage(canvas, *loaded, PageTexts{Layouts::NoticeText, Layouts::CreditLine});
         }
 
         const QString png = dir.filePath(u"page.png"_s);
@@ -110,23 +105,16 @@ private slots:
         QVERIFY2(db.open(connection, dir.path() + u'/', &error), qPrintable(error));
 
         const Kind& kind = kindOf(InvoiceKind::Construction);
-        InvoiceGrid grid;
-        Layouts::apply(kind.id, grid);
-        PrintSamples::fill(kind.id, grid);
-        for (const int r : {4, 5, 6})
-            for (const Column& column : kind.columns)
-                if (column.source == Column::Source::LineCell)
-                    grid.setText(column.cell.col, r, QString());
-        const InvoiceHeader header = PrintSamples::header(kind.id);
-        QVERIFY(InvoiceStore::SaveInvoice(db, kind, header, grid).stored());
+        Invoice sample = PrintSamples::invoice(kind.id);
+        for (const int i : {1, 2, 3})
+            sample.lines[static_cast<size_t>(i)].clear();
+        QVERIFY(InvoiceStore::SaveInvoice(db, sample).stored());
 
-        InvoiceHeader loadedHeader;
-        InvoiceGrid loaded;
-        Layouts::apply(kind.id, loaded);
-        QVERIFY(InvoiceStore::LoadInvoice(db, kind, header.number, loadedHeader, loaded));
+        const std::optional<Invoice> loaded = InvoiceStore::LoadInvoice(db, kind, sample.header.number);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->lines.size(), size_t(4)); // the unfilled lines are stored too
         RecordingPageCanvas canvas;
-        drawInvoicePage(canvas, kind, loadedHeader, loaded,
-                        PageTexts{Layouts::NoticeText, Layouts::CreditLine});
+        drawInvoicePage(canvas, *loaded, PageTexts{Layouts::NoticeText, Layouts::CreditLine});
         int firstLine = 0;
         for (const RecordingPageCanvas::Call& call : canvas.calls()) {
             if (call.type != RecordingPageCanvas::Call::Type::Text)

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the storage tests: fresh databases, grids sized for a kind, invoices filled from the
-// kinds table, and plain reads of a table.
+// Shared pieces of the storage tests: invoices filled from the kinds table, the same invoices typed into a
+// window's grid, and plain reads of a table.
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -8,24 +8,17 @@
 #include <memory>
 
 #include "data/Database.h"
+#include "invoice/Invoice.h"
 #include "invoice/InvoiceGrid.h"
+#include "invoice/InvoiceGridConversion.h"
 #include "invoice/InvoiceHeader.h"
 #include "invoice/Kinds.h"
-#include "invoice/Layouts.h"
 #include "invoice/Money.h"
 #include "support/TestDb.h"
 
 namespace StorageFixture {
 
 using namespace Qt::StringLiterals;
-
-// A grid laid out for the kind, as the main window shows it: what is stored and found lands in its merged
-// areas.
-inline InvoiceGrid gridFor(const Kind& kind) {
-    InvoiceGrid grid;
-    Layouts::apply(kind.id, grid);
-    return grid;
-}
 
 inline InvoiceHeader header(const QString& number) {
     return InvoiceHeader{number, u"上海某公司"_s, u"客户甲"_s, u"12345"_s,
@@ -54,15 +47,38 @@ inline QString readBack(const Column& column, const QString& text) {
     return text;
 }
 
-// Fills every invoice-level cell of the kind and the given number of its line rows.
-inline void fill(const Kind& kind, InvoiceGrid& grid, int lines) {
+// An invoice of the kind as the form gives it: the header, a sample in every invoice-level field and total,
+// and one line per line row of the kind, the first `lines` of them filled with samples and the others empty.
+inline Invoice invoice(const Kind& kind, const QString& number, int lines) {
+    Invoice invoice;
+    invoice.kind = kind.id;
+    invoice.header = header(number);
+    invoice.lines.resize(kind.lineRows.size());
     for (const Column& column : kind.columns) {
         if (column.source == Column::Source::Cell)
-            grid.setText(column.cell, sample(column, -1));
+            invoice.setValue(column.name, sample(column, -1));
         if (column.source == Column::Source::LineCell)
             for (int i = 0; i < lines; ++i)
-                grid.setText(column.cell.col, kind.lineRows[static_cast<size_t>(i)], sample(column, i));
+                invoice.lines[static_cast<size_t>(i)].insert(column.name, sample(column, i));
     }
+    return invoice;
+}
+
+// A field of the invoice: invoice-level (or a total) when line is -1, else of that line.
+inline void setField(Invoice& invoice, const QString& field, int line, const QString& text) {
+    if (line < 0)
+        invoice.setValue(field, text);
+    else
+        invoice.lines.at(static_cast<size_t>(line)).insert(field, text);
+}
+inline QString fieldOf(const Invoice& invoice, const QString& field, int line) {
+    return line < 0 ? invoice.value(field) : invoice.lineValue(line, field);
+}
+
+// Types the sample invoice's fields (every invoice-level field and the first `lines` lines) into a window's
+// grid laid out for the kind; the other line rows are emptied.
+inline void fill(const Kind& kind, InvoiceGrid& grid, int lines) {
+    showInvoice(invoice(kind, QString(), lines), grid);
 }
 
 // Every row of a table in ID order, each as its values joined; "exactly as it was" compares these.

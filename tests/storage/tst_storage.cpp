@@ -12,7 +12,7 @@
 
 #include "StorageFixture.h"
 #include "invoice/AmountInCapitals.h"
-#include "invoice/EditingRules.h"
+#include "invoice/InvoiceTotals.h"
 #include "storage/HeaderCheck.h"
 #include "storage/InvoiceJson.h"
 #include "storage/InvoiceStore.h"
@@ -164,53 +164,47 @@ private slots:
         OPEN_FRESH(db);
         QFETCH(QString, code);
         const Kind& kind = *kindByCode(code);
-        InvoiceGrid grid = gridFor(kind);
-        fill(kind, grid, static_cast<int>(kind.lineRows.size()));
-        const InvoiceHeader stored = header(u"20091126"_s);
-        const auto result = InvoiceStore::SaveInvoice(db, kind, stored, grid);
+        const Invoice stored = invoice(kind, u"20091126"_s, kind.lineCount());
+        const auto result = InvoiceStore::SaveInvoice(db, stored);
         QCOMPARE(result.outcome, Outcome::Stored);
-        const int lines = static_cast<int>(kind.lineRows.size());
+        const int lines = kind.lineCount();
         QList<int> ids;
         for (int i = 1; i <= lines; ++i)
             ids << i;
         QCOMPARE(result.ids, ids);
         QCOMPARE(count(db, kind.table, u"WHERE 发票号码 = ? AND 客户编码 = ? AND 金额合计 = 3750.5"_s,
-                       {stored.number, stored.customerCode}),
+                       {stored.header.number, stored.header.customerCode}),
                  lines);
         QCOMPARE(count(db, kind.table, u"WHERE 金额 = 1250"_s), lines); // 1250.00 is the value 1250
 
-        InvoiceGrid shown = gridFor(kind);
-        InvoiceHeader loaded{u"x"_s, u"untouched"_s, u"x"_s, u"x"_s, {}};
-        int filled = 0;
-        QVERIFY(InvoiceStore::LoadInvoice(db, kind, stored.number, loaded, shown, &filled));
-        QCOMPARE(filled, lines);
-        QCOMPARE(loaded.number, stored.number);
-        QCOMPARE(loaded.party, kind.storesParty() ? stored.party : u"untouched"_s);
-        QCOMPARE(loaded.customerName, stored.customerName);
-        QCOMPARE(loaded.customerCode, stored.customerCode);
-        QCOMPARE(loaded.date, stored.date);
+        const std::optional<Invoice> loaded = InvoiceStore::LoadInvoice(db, kind, stored.header.number);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->kind, kind.id);
+        QCOMPARE(static_cast<int>(loaded->lines.size()), lines);
+        QCOMPARE(loaded->header.number, stored.header.number);
+        QCOMPARE(loaded->header.party, kind.storesParty() ? stored.header.party : QString());
+        QCOMPARE(loaded->header.customerName, stored.header.customerName);
+        QCOMPARE(loaded->header.customerCode, stored.header.customerCode);
+        QCOMPARE(loaded->header.date, stored.header.date);
         for (const Column& column : kind.columns) {
             if (column.source == Column::Source::Cell)
-                QCOMPARE(shown.text(column.cell), readBack(column, grid.text(column.cell)));
+                QCOMPARE(loaded->value(column.name), readBack(column, stored.value(column.name)));
             if (column.source == Column::Source::LineCell)
-                for (const int r : kind.lineRows)
-                    QCOMPARE(shown.text(column.cell.col, r), readBack(column, grid.text(column.cell.col, r)));
+                for (int i = 0; i < lines; ++i)
+                    QCOMPARE(loaded->lineValue(i, column.name),
+                             readBack(column, stored.lineValue(i, column.name)));
         }
-        QCOMPARE(shown.text(kind.totalCell), u"3750.5"_s);
+        QCOMPARE(loaded->total, u"3750.5"_s);
     }
 
     void rentalLinesThreeAndFive_data() { addProviderRows(); }
     void rentalLinesThreeAndFive() {
         OPEN_FRESH(db);
         const Kind& kind = *kindByCode(u"FP01"_s);
-        InvoiceGrid grid = gridFor(kind);
-        fill(kind, grid, 3);
-        for (int col = 0; col < InvoiceGrid::ColumnCount; ++col) {
-            grid.setText(col, 4, QString());
-            grid.setText(col, 5, QString());
-        }
-        grid.setText(0, 5, u"第三行"_s);
-        const auto result = InvoiceStore::SaveInvoice(db, kind, header(u"30000001"_s), grid);
+        Invoice typed = invoice(kind, u"30000001"_s, 3);
+        typed.lines[1].clear();
+        typed.lines[2] = {{u"租赁项目"_s, u"第三行"_s}};
+        const auto result = InvoiceStore::SaveInvoice(db, typed);
         QCOMPARE(result.outcome, Outcome::Stored);
         QCOMPARE(result.ids, (QList<int>{1, 2}));
         QSqlQuery rows =
@@ -224,81 +218,75 @@ private slots:
         }
         QCOMPARE(items, (QStringList{u"租赁项目-1"_s, u"第三行"_s}));
 
-        // Read back into a grid that still shows another invoice's three lines: two lines, the third emptied.
-        InvoiceGrid shown = gridFor(kind);
-        fill(kind, shown, 3);
-        InvoiceHeader loaded;
-        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"30000001"_s, loaded, shown));
-        QCOMPARE(shown.text(0, 3), u"租赁项目-1"_s);
-        QCOMPARE(shown.text(0, 4), u"第三行"_s);
-        QCOMPARE(shown.text(9, 4), QString()); // an amount left unset reads back empty, not as 0
-        QCOMPARE(shown.text(2, 4), QString()); // a date left unset reads back empty, not as 1899-12-30
+        // Read back: two lines, the second with nothing but its item.
+        const std::optional<Invoice> loaded = InvoiceStore::LoadInvoice(db, kind, u"30000001"_s);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->lines.size(), size_t(2));
+        QCOMPARE(loaded->lineValue(0, u"租赁项目"_s), u"租赁项目-1"_s);
+        QCOMPARE(loaded->lineValue(1, u"租赁项目"_s), u"第三行"_s);
+        QCOMPARE(loaded->lineValue(1, u"金额"_s),
+                 QString()); // an amount left unset reads back empty, not as 0
+        QCOMPARE(loaded->lineValue(1, u"开始日期"_s),
+                 QString()); // a date left unset reads back empty, not as 1899-12-30
         for (const Column& column : kind.columns)
-            if (column.source == Column::Source::LineCell)
-                QCOMPARE(shown.text(column.cell.col, 5), QString());
+            if (column.source == Column::Source::LineCell && column.name != u"租赁项目"_s)
+                QCOMPARE(loaded->lineValue(1, column.name), QString());
     }
 
     void constructionWithOneLine_data() { addProviderRows(); }
     void constructionWithOneLine() {
         OPEN_FRESH(db);
         const Kind& kind = *kindByCode(u"FP02"_s);
-        InvoiceGrid grid = gridFor(kind);
-        fill(kind, grid, 1);
-        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"40000001"_s), grid).outcome, Outcome::Stored);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(kind, u"40000001"_s, 1)).outcome, Outcome::Stored);
         QCOMPARE(count(db, kind.table), 4);
         QCOMPARE(
             count(db, kind.table, u"WHERE 数量 IS NULL AND 工程项目 IS NULL AND 工程名称 = '工程名称值'"_s),
             3);
-        InvoiceGrid shown = gridFor(kind);
-        InvoiceHeader loaded;
-        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"40000001"_s, loaded, shown));
-        QCOMPARE(shown.text(0, 3), u"工程项目-1"_s);
+        const std::optional<Invoice> loaded = InvoiceStore::LoadInvoice(db, kind, u"40000001"_s);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->lines.size(), size_t(4));
+        QCOMPARE(loaded->lineValue(0, u"工程项目"_s), u"工程项目-1"_s);
         // The unfilled lines are stored with null line columns and read back empty.
-        for (const int r : {4, 5, 6}) {
-            QCOMPARE(shown.text(6, r), QString()); // quantity
-            QCOMPARE(shown.text(7, r), QString()); // unit price
-            QCOMPARE(shown.text(8, r), QString()); // amount
-            QCOMPARE(shown.text(0, r), QString());
-            QCOMPARE(shown.text(2, r), QString());
-        }
+        for (const int i : {1, 2, 3})
+            for (const QString& field : {u"数量"_s, u"单价"_s, u"金额"_s, u"工程项目"_s, u"单位"_s})
+                QCOMPARE(loaded->lineValue(i, field), QString());
     }
 
     void nothingToStore_data() {
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("lines");
-        QTest::addColumn<CellRef>("emptied");
+        QTest::addColumn<QString>("emptied"); // a field
+        QTest::addColumn<int>("line");        // its line; -1 for an invoice-level field
         QTest::addColumn<QString>("message");
         for (const QString& p : TestDb::providers()) {
             QTest::newRow(qPrintable(p + u" rental without lines"_s))
-                << p << u"FP01"_s << 0 << CellRef{0, 3} << u"数据只能填写三行!!"_s;
+                << p << u"FP01"_s << 0 << u"租赁项目"_s << 0 << u"数据只能填写三行!!"_s;
             QTest::newRow(qPrintable(p + u" construction without site"_s))
-                << p << u"FP02"_s << 4 << CellRef{10, 0} << u"数据只能填写四行!!"_s;
+                << p << u"FP02"_s << 4 << u"施工地点"_s << -1 << u"数据只能填写四行!!"_s;
             QTest::newRow(qPrintable(p + u" real estate without seller"_s))
-                << p << u"FP03"_s << 3 << CellRef{3, 0} << u"数据只能填写三行!!"_s;
+                << p << u"FP03"_s << 3 << u"卖方名称"_s << -1 << u"数据只能填写三行!!"_s;
             QTest::newRow(qPrintable(p + u" intangible without contract number"_s))
-                << p << u"FP05"_s << 1 << CellRef{0, 6} << u"数据只能填写三行!!"_s;
+                << p << u"FP05"_s << 1 << u"合同号"_s << 0 << u"数据只能填写三行!!"_s;
         }
     }
     void nothingToStore() {
         OPEN_FRESH(db);
         QFETCH(QString, code);
         QFETCH(int, lines);
-        QFETCH(CellRef, emptied);
+        QFETCH(QString, emptied);
+        QFETCH(int, line);
         QFETCH(QString, message);
         const Kind& kind = *kindByCode(code);
-        InvoiceGrid grid = gridFor(kind);
-        fill(kind, grid, lines);
-        grid.setText(emptied, QString());
-        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"50000001"_s), grid).outcome,
-                 Outcome::NothingToStore);
+        Invoice typed = invoice(kind, u"50000001"_s, lines);
+        setField(typed, emptied, line, QString());
+        QCOMPARE(InvoiceStore::SaveInvoice(db, typed).outcome, Outcome::NothingToStore);
         QCOMPARE(InvoiceStore::storageFacts(kind.id).emptyInvoiceMessage, message);
         QCOMPARE(count(db, kind.table), 0);
-        // A cell of blanks is not empty.
-        grid.setText(emptied, u" "_s);
+        // A value of blanks is not empty.
+        setField(typed, emptied, line, u" "_s);
         if (lines > 0)
-            QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"50000001"_s), grid).outcome,
-                     Outcome::Stored);
+            QCOMPARE(InvoiceStore::SaveInvoice(db, typed).outcome, Outcome::Stored);
     }
 
     // A value that does not convert, or a row the database refuses, stops the save; the lines before it
@@ -306,88 +294,98 @@ private slots:
     void failedSaveStoresNothing_data() {
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("code");
-        QTest::addColumn<CellRef>("cell");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("line"); // -1: an invoice-level field
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("column");
         QTest::addColumn<bool>("refusedByDatabase");
         for (const QString& p : TestDb::providers()) {
             QTest::newRow(qPrintable(p + u" 12.5 as unit price"_s))
-                << p << u"FP02"_s << CellRef{7, 4} << u"12.5"_s << u"单价"_s << false;
+                << p << u"FP02"_s << u"单价"_s << 1 << u"12.5"_s << u"单价"_s << false;
             QTest::newRow(qPrintable(p + u" amount not a number"_s))
-                << p << u"FP04"_s << CellRef{9, 3} << u"12元"_s << u"金额"_s << false;
+                << p << u"FP04"_s << u"金额"_s << 1 << u"12元"_s << u"金额"_s << false;
             QTest::newRow(qPrintable(p + u" end date not a date"_s))
-                << p << u"FP01"_s << CellRef{4, 5} << u"2009-13-40"_s << u"停止日期"_s << false;
+                << p << u"FP01"_s << u"停止日期"_s << 2 << u"2009-13-40"_s << u"停止日期"_s << false;
             QTest::newRow(qPrintable(p + u" total not a number"_s))
-                << p << u"FP03"_s << CellRef{7, 6} << u"abc"_s << u"金额合计"_s << false;
+                << p << u"FP03"_s << u"金额合计"_s << -1 << u"abc"_s << u"金额合计"_s << false;
             QTest::newRow(qPrintable(p + u" amount beyond the money columns"_s))
-                << p << u"FP04"_s << CellRef{9, 3} << u"12345678901.23"_s << u"金额"_s << false;
+                << p << u"FP04"_s << u"金额"_s << 1 << u"12345678901.23"_s << u"金额"_s << false;
             QTest::newRow(qPrintable(p + u" amount of 10^13"_s))
-                << p << u"FP02"_s << CellRef{8, 5} << u"10000000000000"_s << u"金额"_s << false;
+                << p << u"FP02"_s << u"金额"_s << 2 << u"10000000000000"_s << u"金额"_s << false;
             QTest::newRow(qPrintable(p + u" total beyond the money columns"_s))
-                << p << u"FP01"_s << CellRef{9, 6} << u"1000000000"_s << u"金额合计"_s << false;
+                << p << u"FP01"_s << u"金额合计"_s << -1 << u"1000000000"_s << u"金额合计"_s << false;
             QTest::newRow(qPrintable(p + u" third row refused"_s))
-                << p << u"FP01"_s << CellRef{0, 5} << u"boom"_s << QString() << true;
+                << p << u"FP01"_s << u"租赁项目"_s << 2 << u"boom"_s << QString() << true;
         }
     }
     void failedSaveStoresNothing() {
         OPEN_FRESH(db);
         QFETCH(QString, code);
-        QFETCH(CellRef, cell);
+        QFETCH(QString, field);
+        QFETCH(int, line);
         QFETCH(QString, text);
         QFETCH(QString, column);
         QFETCH(bool, refusedByDatabase);
         const Kind& kind = *kindByCode(code);
         if (refusedByDatabase)
             refuseText(db, kind.table, kind.columns[5].name, text);
-        InvoiceGrid grid = gridFor(kind);
-        fill(kind, grid, static_cast<int>(kind.lineRows.size()));
-        grid.setText(cell, text);
-        const auto result = InvoiceStore::SaveInvoice(db, kind, header(u"60000001"_s), grid);
+        const Invoice good = invoice(kind, u"60000001"_s, kind.lineCount());
+        Invoice typed = good;
+        setField(typed, field, line, text);
+        const auto result = InvoiceStore::SaveInvoice(db, typed);
         QCOMPARE(result.outcome, Outcome::Failed);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(result.column, column);
+        if (!refusedByDatabase)
+            QCOMPARE(result.line, line);
         if (column.startsWith(u"金额"_s) && Money::parse(text)) // a number the money columns cannot print
             QVERIFY2(result.error.contains(u"999,999,999.99"_s), qPrintable(result.error));
         QCOMPARE(count(db, kind.table), 0);
         // The connection is usable afterwards and the next save starts from ID 1.
-        InvoiceGrid good = gridFor(kind);
-        fill(kind, good, static_cast<int>(kind.lineRows.size()));
-        grid.setText(cell, good.text(cell));
-        const auto again = InvoiceStore::SaveInvoice(db, kind, header(u"60000001"_s), grid);
+        setField(typed, field, line, fieldOf(good, field, line));
+        const auto again = InvoiceStore::SaveInvoice(db, typed);
         QCOMPARE(again.outcome, Outcome::Stored);
         QCOMPARE(again.ids.first(), 1);
+    }
+
+    // An invoice with more lines than its kind's form has is refused whole, never stored in part.
+    void moreLinesThanTheFormIsRefused_data() { addProviderRows(); }
+    void moreLinesThanTheFormIsRefused() {
+        OPEN_FRESH(db);
+        const Kind& kind = *kindByCode(u"FP01"_s);
+        Invoice typed = invoice(kind, u"65000001"_s, kind.lineCount());
+        typed.lines.push_back(typed.lines.front());
+        const auto result = InvoiceStore::SaveInvoice(db, typed);
+        QCOMPARE(result.outcome, Outcome::Failed);
+        QVERIFY2(result.error.contains(QString::number(kind.lineCount() + 1)), qPrintable(result.error));
+        QCOMPARE(count(db, kind.table), 0);
     }
 
     void duplicateRefused_data() { addProviderRows(); }
     void duplicateRefused() {
         OPEN_FRESH(db);
         const Kind& rental = *kindByCode(u"FP01"_s);
-        InvoiceGrid grid = gridFor(rental);
-        fill(rental, grid, 2);
-        QCOMPARE(InvoiceStore::SaveInvoice(db, rental, header(u"70000001"_s), grid).outcome, Outcome::Stored);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(rental, u"70000001"_s, 2)).outcome, Outcome::Stored);
         QVERIFY(InvoiceStore::IsStored(db, rental, u"70000001"_s));
         QVERIFY(!InvoiceStore::IsStored(db, rental, u"70000002"_s));
         const QStringList before = dump(db, rental.table);
-        QCOMPARE(InvoiceStore::SaveInvoice(db, rental, header(u"70000001"_s), grid).outcome,
+        QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(rental, u"70000001"_s, 2)).outcome,
                  Outcome::Duplicate);
         QCOMPARE(dump(db, rental.table), before);
 
         // Another desk stores a number a moment before this one saves it.
         Database otherDesk;
         QVERIFY(otherDesk.open(connection, dir_.path()));
-        QCOMPARE(InvoiceStore::SaveInvoice(otherDesk, rental, header(u"70000002"_s), grid).outcome,
+        QCOMPARE(InvoiceStore::SaveInvoice(otherDesk, invoice(rental, u"70000002"_s, 2)).outcome,
                  Outcome::Stored);
-        QCOMPARE(InvoiceStore::SaveInvoice(db, rental, header(u"70000002"_s), grid).outcome,
+        QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(rental, u"70000002"_s, 2)).outcome,
                  Outcome::Duplicate);
         QCOMPARE(count(db, rental.table), 4);
 
         // The same number in another kind's table is no duplicate.
         const Kind& service = *kindByCode(u"FP04"_s);
-        InvoiceGrid serviceGrid = gridFor(service);
-        fill(service, serviceGrid, 1);
         QVERIFY(!InvoiceStore::IsStored(db, service, u"70000001"_s));
-        QCOMPARE(InvoiceStore::SaveInvoice(db, service, header(u"70000001"_s), serviceGrid).outcome,
-                 Outcome::Stored);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(service, u"70000001"_s, 1)).outcome, Outcome::Stored);
     }
 
     void findOrdersByIdAndIgnoresExtraRows_data() { addProviderRows(); }
@@ -401,28 +399,22 @@ private slots:
                    u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                    {id, u"80000001"_s, u"单位%1"_s.arg(id), u"客户"_s, u"11111"_s, u"2009-12-01 08:00:00"_s,
                     u"项目%1"_s.arg(id), u"%1.25"_s.arg(id), u"%1"_s.arg(id * 100)});
-        InvoiceGrid shown = gridFor(kind);
-        InvoiceHeader loaded;
-        int filled = 0;
-        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"80000001"_s, loaded, shown, &filled));
-        QCOMPARE(filled, 3);
-        QCOMPARE(loaded.party, u"单位3"_s); // the header comes from the first row in ID order
-        QCOMPARE(shown.text(kind.totalCell), u"300"_s);
-        QCOMPARE(shown.text(0, 2), u"项目3"_s);
-        QCOMPARE(shown.text(0, 3), u"项目5"_s);
-        QCOMPARE(shown.text(0, 4), u"项目7"_s);
-        QCOMPARE(shown.text(9, 4), u"7.25"_s);
-        QCOMPARE(shown.text(5, 4), QString()); // a null quantity
-        QCOMPARE(shown.text(3, 4), QString());
-        QCOMPARE(loaded.date, QDateTime(QDate(2009, 12, 1), QTime(8, 0)));
+        const std::optional<Invoice> loaded = InvoiceStore::LoadInvoice(db, kind, u"80000001"_s);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->lines.size(), size_t(3));
+        QCOMPARE(loaded->header.party, u"单位3"_s); // the header comes from the first row in ID order
+        QCOMPARE(loaded->total, u"300"_s);
+        QCOMPARE(loaded->lineValue(0, u"项目"_s), u"项目3"_s);
+        QCOMPARE(loaded->lineValue(1, u"项目"_s), u"项目5"_s);
+        QCOMPARE(loaded->lineValue(2, u"项目"_s), u"项目7"_s);
+        QCOMPARE(loaded->lineValue(2, u"金额"_s), u"7.25"_s);
+        QCOMPARE(loaded->lineValue(2, u"数量"_s), QString()); // a null quantity
+        QCOMPARE(loaded->lineValue(2, u"单位"_s), QString());
+        QCOMPARE(loaded->header.date, QDateTime(QDate(2009, 12, 1), QTime(8, 0)));
 
-        // A number that is not stored changes nothing.
-        InvoiceHeader untouched = header(u"x"_s);
-        const InvoiceGrid before = shown;
-        QVERIFY(!InvoiceStore::LoadInvoice(db, kind, u"80000002"_s, untouched, shown));
-        QVERIFY(!InvoiceStore::LoadInvoice(db, kind, QString(), untouched, shown));
-        QCOMPARE(untouched.number, u"x"_s);
-        QCOMPARE(shown.text(0, 2), before.text(0, 2));
+        // A number that is not stored gives nothing.
+        QVERIFY(!InvoiceStore::LoadInvoice(db, kind, u"80000002"_s));
+        QVERIFY(!InvoiceStore::LoadInvoice(db, kind, QString()));
     }
 
     // A table that lacks a column of its kind: the find reports the database fault and changes nothing.
@@ -430,67 +422,53 @@ private slots:
     void loadFailureChangesNothing() {
         OPEN_FRESH(db);
         const Kind& kind = *kindByCode(u"FP01"_s);
-        InvoiceGrid grid = gridFor(kind);
-        fill(kind, grid, 1);
-        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"85000001"_s), grid).outcome, Outcome::Stored);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(kind, u"85000001"_s, 1)).outcome, Outcome::Stored);
         db.run(u"ALTER TABLE TaxZly DROP COLUMN 备注"_s);
-        InvoiceGrid shown = gridFor(kind);
-        fill(kind, shown, 3);
-        const InvoiceGrid before = shown;
-        InvoiceHeader loaded = header(u"unchanged"_s);
         try {
-            InvoiceStore::LoadInvoice(db, kind, u"85000001"_s, loaded, shown);
+            InvoiceStore::LoadInvoice(db, kind, u"85000001"_s);
             QFAIL("no DbError");
         } catch (const DbError& e) {
             QVERIFY2(e.message().contains(u"备注"_s), qPrintable(e.message()));
         }
-        QCOMPARE(loaded.number, u"unchanged"_s);
-        for (int r = 0; r < shown.rowCount(); ++r)
-            for (int c = 0; c < InvoiceGrid::ColumnCount; ++c)
-                QCOMPARE(shown.text(c, r), before.text(c, r));
     }
 
     void modifyAndReplace_data() { addProviderRows(); }
     void modifyAndReplace() {
         OPEN_FRESH(db);
         const Kind& kind = *kindByCode(u"FP01"_s);
-        InvoiceGrid grid = gridFor(kind);
-        fill(kind, grid, 2);
-        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"90000001"_s), grid).outcome, Outcome::Stored);
-        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"90000002"_s), grid).outcome, Outcome::Stored);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(kind, u"90000001"_s, 2)).outcome, Outcome::Stored);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(kind, u"90000002"_s, 2)).outcome, Outcome::Stored);
         const QStringList other = dump(db, kind.table).mid(2);
 
         // Replaced with nothing changed: the same content under IDs after the largest.
-        InvoiceGrid shown = gridFor(kind);
-        InvoiceHeader loaded;
-        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"90000001"_s, loaded, shown));
-        auto result = InvoiceStore::ReplaceInvoice(db, kind, loaded, shown);
+        std::optional<Invoice> loaded = InvoiceStore::LoadInvoice(db, kind, u"90000001"_s);
+        QVERIFY(loaded);
+        auto result = InvoiceStore::ReplaceInvoice(db, *loaded);
         QCOMPARE(result.outcome, Outcome::Stored);
         QCOMPARE(result.ids, (QList<int>{5, 6}));
         QCOMPARE(dump(db, kind.table).mid(0, 2), other);
-        InvoiceGrid again = gridFor(kind);
-        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"90000001"_s, loaded, again));
-        for (int r = 0; r < again.rowCount(); ++r)
-            for (int c = 0; c < InvoiceGrid::ColumnCount; ++c)
-                QCOMPARE(again.text(c, r), shown.text(c, r));
+        const std::optional<Invoice> again = InvoiceStore::LoadInvoice(db, kind, u"90000001"_s);
+        QVERIFY(again);
+        QVERIFY(*again == *loaded);
 
         // Changed: one line edited, a third added, the date and customer changed.
-        shown.setText(0, 3, u"改过的项目"_s);
-        shown.setText(0, 5, u"新加的项目"_s);
-        loaded.customerName = u"客户乙"_s;
-        loaded.date = QDateTime(QDate(2010, 1, 2), QTime(3, 4, 5));
-        result = InvoiceStore::ReplaceInvoice(db, kind, loaded, shown);
+        Invoice changed = *loaded;
+        changed.lines.resize(kind.lineRows.size());
+        changed.lines[0].insert(u"租赁项目"_s, u"改过的项目"_s);
+        changed.lines[2].insert(u"租赁项目"_s, u"新加的项目"_s);
+        changed.header.customerName = u"客户乙"_s;
+        changed.header.date = QDateTime(QDate(2010, 1, 2), QTime(3, 4, 5));
+        result = InvoiceStore::ReplaceInvoice(db, changed);
         QCOMPARE(result.outcome, Outcome::Stored);
         QCOMPARE(result.ids, (QList<int>{5, 6, 7}));
         QCOMPARE(count(db, kind.table, u"WHERE 发票号码 = ?"_s, {u"90000001"_s}), 3);
         QCOMPARE(
             count(db, kind.table, u"WHERE 发票号码 = ? AND 客户名称 = ?"_s, {u"90000001"_s, u"客户乙"_s}), 3);
-        InvoiceGrid last = gridFor(kind);
-        InvoiceHeader lastHeader;
-        QVERIFY(InvoiceStore::LoadInvoice(db, kind, u"90000001"_s, lastHeader, last));
-        QCOMPARE(last.text(0, 3), u"改过的项目"_s);
-        QCOMPARE(last.text(0, 5), u"新加的项目"_s);
-        QCOMPARE(lastHeader.date, loaded.date);
+        const std::optional<Invoice> last = InvoiceStore::LoadInvoice(db, kind, u"90000001"_s);
+        QVERIFY(last);
+        QCOMPARE(last->lineValue(0, u"租赁项目"_s), u"改过的项目"_s);
+        QCOMPARE(last->lineValue(2, u"租赁项目"_s), u"新加的项目"_s);
+        QCOMPARE(last->header.date, changed.header.date);
         QCOMPARE(dump(db, kind.table).mid(0, 2), other);
     }
 
@@ -510,20 +488,20 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(int, outcome);
         const Kind& kind = *kindByCode(u"FP01"_s);
-        InvoiceGrid grid = gridFor(kind);
-        fill(kind, grid, 3);
-        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"91000001"_s), grid).outcome, Outcome::Stored);
+        Invoice typed = invoice(kind, u"91000001"_s, 3);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, typed).outcome, Outcome::Stored);
         refuseText(db, kind.table, u"租赁项目"_s, u"boom"_s);
         const QStringList before = dump(db, kind.table);
         if (failure == u"refused"_s) {
-            grid.setText(0, 5, u"boom"_s); // the delete and the first two rows succeed, the third is refused
+            typed.lines[2].insert(
+                u"租赁项目"_s, u"boom"_s); // the delete and the first two rows succeed, the third is refused
         } else if (failure == u"empty"_s) {
-            for (const int r : kind.lineRows)
-                grid.setText(0, r, QString());
+            for (FieldValues& line : typed.lines)
+                line.insert(u"租赁项目"_s, QString());
         } else {
-            grid.setText(7, 4, u"2.5"_s);
+            typed.lines[1].insert(u"数量"_s, u"2.5"_s);
         }
-        QCOMPARE(int(InvoiceStore::ReplaceInvoice(db, kind, header(u"91000001"_s), grid).outcome), outcome);
+        QCOMPARE(int(InvoiceStore::ReplaceInvoice(db, typed).outcome), outcome);
         QCOMPARE(dump(db, kind.table), before);
     }
 
@@ -533,14 +511,11 @@ private slots:
     void numberStoredTrimmed() {
         OPEN_FRESH(db);
         const Kind& kind = *kindByCode(u"FP01"_s);
-        InvoiceGrid grid = gridFor(kind);
-        fill(kind, grid, 1);
-        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u" 90000001\t"_s), grid).outcome,
-                 Outcome::Stored);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(kind, u" 90000001\t"_s, 1)).outcome, Outcome::Stored);
         QCOMPARE(count(db, kind.table, u"WHERE 发票号码 = ?"_s, {u"90000001"_s}), 1);
         for (const QString& typed : {u"90000001"_s, u" 90000001"_s, u"90000001 "_s}) {
             QVERIFY2(InvoiceStore::IsStored(db, kind, typed), qPrintable(typed));
-            QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(typed), grid).outcome, Outcome::Duplicate);
+            QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(kind, typed, 1)).outcome, Outcome::Duplicate);
         }
         QCOMPARE(count(db, kind.table), 1);
 
@@ -574,35 +549,32 @@ private slots:
         // A rental line without dates; construction and real estate with one line of four and three.
         for (const QString& code : {u"FP01"_s, u"FP02"_s, u"FP03"_s}) {
             const Kind& kind = *kindByCode(code);
-            InvoiceGrid grid = gridFor(kind);
-            fill(kind, grid, 1);
-            const int first = kind.lineRows.front();
+            Invoice typed = invoice(kind, u"20091126"_s, 1);
             const Column* zero = nullptr; // the first integer line column: 0 is typed there
             for (const Column& column : kind.columns) {
                 if (column.source != Column::Source::LineCell)
                     continue;
                 if (column.type == ValueType::DateTime)
-                    grid.setText(column.cell.col, first, QString());
+                    typed.lines[0].insert(column.name, QString());
                 if (column.type == ValueType::Integer && !zero)
                     zero = &column;
             }
             QVERIFY(zero);
-            grid.setText(zero->cell.col, first, u"0"_s);
-            QVERIFY(EditingRules::RecomputeInvoiceTotal(kind, grid).ok);
-            const QString number = u"20091126"_s;
-            QCOMPARE(InvoiceStore::SaveInvoice(source, kind, header(number), grid).outcome, Outcome::Stored);
+            typed.lines[0].insert(zero->name, u"0"_s);
+            QVERIFY(recomputeTotals(typed).ok);
+            const QString number = typed.header.number;
+            QCOMPARE(InvoiceStore::SaveInvoice(source, typed).outcome, Outcome::Stored);
             const bool allLines = kind.storage == LineStorage::AllLinesIfHeader;
-            QCOMPARE(count(source, kind.table, u"WHERE 金额 IS NULL"_s),
-                     allLines ? static_cast<int>(kind.lineRows.size()) - 1 : 0);
+            QCOMPARE(count(source, kind.table, u"WHERE 金额 IS NULL"_s), allLines ? kind.lineCount() - 1 : 0);
 
-            InvoiceGrid shown = gridFor(kind);
-            InvoiceHeader loaded;
-            QVERIFY(InvoiceStore::LoadInvoice(source, kind, number, loaded, shown));
-            for (size_t i = 0; i < kind.lineRows.size(); ++i)
+            const std::optional<Invoice> loaded = InvoiceStore::LoadInvoice(source, kind, number);
+            QVERIFY(loaded);
+            QCOMPARE(static_cast<int>(loaded->lines.size()), allLines ? kind.lineCount() : 1);
+            for (int i = 0; i < kind.lineCount(); ++i)
                 for (const Column& column : kind.columns) {
                     if (column.source != Column::Source::LineCell)
                         continue;
-                    const QString text = shown.text(column.cell.col, kind.lineRows[i]);
+                    const QString text = loaded->lineValue(i, column.name);
                     const QString where = u"%1 line %2 %3: %4"_s.arg(code).arg(i).arg(column.name, text);
                     if (i > 0 || column.type == ValueType::DateTime)
                         QVERIFY2(text.isEmpty(), qPrintable(where));
@@ -614,7 +586,7 @@ private slots:
 
             // Modify + Save with nothing changed.
             const QStringList stored = dumpWithoutIds(source, kind.table);
-            QCOMPARE(InvoiceStore::ReplaceInvoice(source, kind, loaded, shown).outcome, Outcome::Stored);
+            QCOMPARE(InvoiceStore::ReplaceInvoice(source, *loaded).outcome, Outcome::Stored);
             QCOMPARE(dumpWithoutIds(source, kind.table), stored);
 
             // export + import.
@@ -679,12 +651,10 @@ private slots:
                 problems[n] << error;
                 return;
             }
-            InvoiceGrid grid = gridFor(kind);
-            fill(kind, grid, 2);
             for (int i = 0; i < PerDesk + Contested; ++i) {
                 const QString number = i < PerDesk ? u"%1%2"_s.arg(n + 1).arg(i, 8, 10, QChar(u'0'))
                                                    : u"C%1"_s.arg(i - PerDesk, 8, 10, QChar(u'0'));
-                const auto result = InvoiceStore::SaveInvoice(own, kind, header(number), grid);
+                const auto result = InvoiceStore::SaveInvoice(own, invoice(kind, number, 2));
                 if (result.outcome == Outcome::Stored)
                     ++stored;
                 else if (result.outcome == Outcome::Duplicate && i >= PerDesk)
@@ -721,11 +691,9 @@ private slots:
         QVERIFY(openFresh(provider, target, connection));
         const QString to = connection;
         for (const Kind& kind : kinds()) {
-            InvoiceGrid grid = gridFor(kind);
-            fill(kind, grid, 2);
-            QVERIFY(EditingRules::RecomputeInvoiceTotal(kind, grid).ok); // import checks the totals
-            QCOMPARE(InvoiceStore::SaveInvoice(source, kind, header(u"20091126"_s), grid).outcome,
-                     Outcome::Stored);
+            Invoice typed = invoice(kind, u"20091126"_s, 2);
+            QVERIFY(recomputeTotals(typed).ok); // import checks the totals
+            QCOMPARE(InvoiceStore::SaveInvoice(source, typed).outcome, Outcome::Stored);
             QString exported, err;
             QCOMPARE(tool({u"export"_s, kind.code, u"20091126"_s, u"--db"_s, from}, &exported, &err), 0);
             const QJsonObject json = QJsonDocument::fromJson(exported.toUtf8()).object();
@@ -786,9 +754,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, field);
         const Kind& kind = *kindByCode(u"FP02"_s);
-        InvoiceGrid grid = gridFor(kind);
-        fill(kind, grid, 1);
-        QCOMPARE(InvoiceStore::SaveInvoice(db, kind, header(u"STORED01"_s), grid).outcome, Outcome::Stored);
+        QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(kind, u"STORED01"_s, 1)).outcome, Outcome::Stored);
         const QStringList before = dump(db, kind.table);
         const QString file = writeFile(u"bad.json"_s, json);
         QString err;

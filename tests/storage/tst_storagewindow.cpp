@@ -321,9 +321,7 @@ private slots:
         QFETCH(QString, provider);
         Desk d;
         QVERIFY(d.openDatabase(provider, dir_.path()));
-        InvoiceGrid grid = gridFor(d.kind);
-        fill(d.kind, grid, 1);
-        QCOMPARE(InvoiceStore::SaveInvoice(d.db, d.kind, header(u"100000001"_s), grid).outcome,
+        QCOMPARE(InvoiceStore::SaveInvoice(d.db, invoice(d.kind, u"100000001"_s, 1)).outcome,
                  InvoiceStore::SaveResult::Outcome::Stored);
         QVERIFY(d.start());
         InvoiceForm* f = d.form;

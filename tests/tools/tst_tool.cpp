@@ -9,7 +9,6 @@
 
 #include "data/ConfigFile.h"
 #include "data/Database.h"
-#include "invoice/Layouts.h"
 #include "print/PrintSamples.h"
 #include "storage/InvoiceStore.h"
 #include "support/TestDb.h"
@@ -62,13 +61,9 @@ private slots:
         QVERIFY2(ConfigFile::writeConnectionString(dir_.path(), connection_, error), qPrintable(error));
         Database db;
         QVERIFY2(db.open(connection_, dir_.path() + u'/', &error), qPrintable(error));
-        const Kind& kind = kindOf(InvoiceKind::ServiceTrade);
-        InvoiceGrid grid;
-        Layouts::apply(kind.id, grid);
-        PrintSamples::fill(kind.id, grid);
-        const InvoiceHeader header = PrintSamples::header(kind.id);
-        QVERIFY(InvoiceStore::SaveInvoice(db, kind, header, grid).stored());
-        number_ = header.number;
+        const Invoice sample = PrintSamples::invoice(InvoiceKind::ServiceTrade);
+        QVERIFY(InvoiceStore::SaveInvoice(db, sample).stored());
+        number_ = sample.header.number;
     }
 
     // The command writes the file named last in its arguments (placeholders: NUMBER, the stored invoice's

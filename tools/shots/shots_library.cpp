@@ -12,7 +12,6 @@
 #include "common/AppState.h"
 #include "common/Prompter.h"
 #include "data/Database.h"
-#include "invoice/Layouts.h"
 #include "library/InvoiceLibraryDialog.h"
 #include "storage/InvoiceStore.h"
 #include "storage/Schema.h"
@@ -29,28 +28,28 @@ void settle(InvoiceLibraryDialog& window) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// A sample invoice of the kind with lines line rows filled.
+// A sample invoice of the kind with its first `lines` lines filled.
 bool store(Database& data, const Kind& kind, const QString& number, const QString& customer, int lines,
            const QString& amount, int day) {
-    InvoiceGrid grid;
-    Layouts::apply(kind.id, grid);
+    Invoice invoice;
+    invoice.kind = kind.id;
+    invoice.lines.resize(static_cast<size_t>(lines));
     for (const Column& column : kind.columns) {
         const QString text = column.type == ValueType::Integer    ? u"12"_s
                              : column.type == ValueType::Currency ? amount
                              : column.type == ValueType::DateTime ? u"2009-01-01"_s
                                                                   : column.name;
         if (column.source == Column::Source::Cell)
-            grid.setText(column.cell, text);
+            invoice.setValue(column.name, text);
         if (column.source == Column::Source::LineCell)
-            for (int i = 0; i < lines; ++i)
-                grid.setText(column.cell.col, kind.lineRows[static_cast<size_t>(i)], text);
+            for (FieldValues& line : invoice.lines)
+                line.insert(column.name, text);
     }
-    const QString total = QString::number(amount.toDouble() * lines, 'f', 2);
-    grid.setText(kind.totalCell, total);
-    grid.setText(kind.capitalsCell, u"（大写金额）"_s);
-    const InvoiceHeader header{number, u"上海华星贸易有限公司"_s, customer, u"10086"_s,
-                               QDateTime(QDate(2009, 11, day), QTime(9, 30))};
-    return InvoiceStore::SaveInvoice(data, kind, header, grid).stored();
+    invoice.total = QString::number(amount.toDouble() * lines, 'f', 2);
+    invoice.capitals = u"（大写金额）"_s;
+    invoice.header = InvoiceHeader{number, u"上海华星贸易有限公司"_s, customer, u"10086"_s,
+                                   QDateTime(QDate(2009, 11, day), QTime(9, 30))};
+    return InvoiceStore::SaveInvoice(data, invoice).stored();
 }
 } // namespace
 

@@ -7,7 +7,6 @@
 #include "../../tests/print/PrintSamples.h"
 #include "ShotSupport.h"
 #include "common/Prompter.h"
-#include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 #include "print/PageCanvas.h"
 #include "print/PageFonts.h"
@@ -19,14 +18,11 @@ namespace {
 
 using Shots::SilentPrompter;
 
-// A sample invoice in the grid laid out for its kind, printed as the print command prints it.
+// A sample invoice, printed as the print command prints it.
 QImage samplePage(const Kind& kind) {
-    InvoiceGrid grid;
-    Layouts::apply(kind.id, grid);
-    PrintSamples::fill(kind.id, grid);
     QImage page = blankPageImage();
     ImagePageCanvas canvas(page);
-    drawInvoicePage(canvas, kind, PrintSamples::header(kind.id), grid);
+    drawInvoicePage(canvas, PrintSamples::invoice(kind.id));
     return page;
 }
 
