@@ -1,11 +1,13 @@
 // The JSON invoice import. Input: the file's bytes.
 //  - A file that is refused names the offending field and the cause.
-//  - An invoice that is read, written as JSON and read again gives the same header, the same texts in every
-//    cell of the grid and the same JSON: what export writes, import reads unchanged.
+//  - An invoice that is read, written as JSON and read again gives the same invoice (header, fields, lines,
+//    totals) and the same JSON: what export writes, import reads unchanged.
 #include "FuzzCheck.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <optional>
 
 #include "data/Database.h"
 #include "storage/InvoiceJson.h"
@@ -18,33 +20,19 @@ QString show(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-void checkInvoice(const QJsonObject& invoice) {
-    InvoiceHeader header;
-    InvoiceGrid grid;
+void checkInvoice(const QJsonObject& object) {
     QString field, error;
-    const Kind* kind = InvoiceJson::fromJson(invoice, header, grid, field, error);
-    if (!kind) {
-        FUZZ_CHECK(!field.isEmpty() && !error.isEmpty(), show(invoice));
+    const std::optional<Invoice> invoice = InvoiceJson::fromJson(object, field, error);
+    if (!invoice) {
+        FUZZ_CHECK(!field.isEmpty() && !error.isEmpty(), show(object));
         return;
     }
-    const int lines = static_cast<int>(invoice.value(u"lines"_s).toArray().size());
-    const QJsonObject written = InvoiceJson::toJson(*kind, header, grid, lines);
-
-    InvoiceHeader header2;
-    InvoiceGrid grid2;
-    const Kind* kind2 = InvoiceJson::fromJson(written, header2, grid2, field, error);
-    FUZZ_CHECK(kind2 == kind, show(invoice) + u"\n-> "_s + show(written) + u"\n"_s + field + u": "_s + error);
-    FUZZ_CHECK(header2.number == header.number && header2.party == header.party &&
-                   header2.customerName == header.customerName &&
-                   header2.customerCode == header.customerCode && header2.date == header.date,
-               show(invoice) + u"\n-> "_s + show(written));
-    FUZZ_CHECK(grid2.rowCount() == grid.rowCount(), show(invoice));
-    for (int row = 0; row < grid.rowCount(); ++row)
-        for (int col = 0; col < InvoiceGrid::ColumnCount; ++col)
-            FUZZ_CHECK(grid2.text(col, row) == grid.text(col, row),
-                       show(invoice) + u"\n-> "_s + show(written) + u"\ncell %1,%2: "_s.arg(col).arg(row) +
-                           fuzzShow(grid.text(col, row)) + u" / "_s + fuzzShow(grid2.text(col, row)));
-    const QJsonObject rewritten = InvoiceJson::toJson(*kind2, header2, grid2, lines);
+    const QJsonObject written = InvoiceJson::toJson(*invoice);
+    const std::optional<Invoice> again = InvoiceJson::fromJson(written, field, error);
+    FUZZ_CHECK(again && again->kind == invoice->kind,
+               show(object) + u"\n-> "_s + show(written) + u"\n"_s + field + u": "_s + error);
+    FUZZ_CHECK(*again == *invoice, show(object) + u"\n-> "_s + show(written));
+    const QJsonObject rewritten = InvoiceJson::toJson(*again);
     FUZZ_CHECK(rewritten == written, show(written) + u"\n-> "_s + show(rewritten));
 }
 
