@@ -3,8 +3,6 @@
 #include "data/Database.h"
 #include "data/PasswordHash.h"
 
-#include <QSqlDatabase>
-
 #include <algorithm>
 #include <optional>
 
@@ -52,7 +50,7 @@ struct Throttle {
     qint64 blockedUntil = 0;
 };
 std::optional<Throttle> throttleOf(Database& db, const QString& name) {
-    if (!db.connection().tables(QSql::Tables).contains(u"LoginThrottle"_s, Qt::CaseInsensitive))
+    if (!db.hasOwnTables())
         return std::nullopt;
     Throttle throttle;
     QSqlQuery query =

@@ -119,7 +119,7 @@ bool Database::open(const ConnectionSpec& connection, const QString& appDir, QSt
     // An older database gains the program's own tables. Where the user may not create tables the program
     // still works; what needs them does without.
     QString ignored;
-    OwnTables::add(*this, ignored);
+    ownTables_ = OwnTables::add(*this, ignored);
     return true;
 }
 
@@ -131,6 +131,7 @@ ConnectionSpec Database::connectionSpec() const {
 }
 
 void Database::close() {
+    ownTables_ = false;
     if (db_.isOpen())
         db_.close();
 }

@@ -50,6 +50,8 @@ public:
     bool isSQLite() const { return link_.provider == ConnectionSpec::Provider::SQLite; }
     // The SQLite library's own handle of the open connection (backup, fast reads); null for a server.
     sqlite3* sqliteHandle();
+    // Whether the program's own tables are there (opening adds them where the user may create tables).
+    bool hasOwnTables() const { return ownTables_; }
     // The SQLite file in use (absolute), empty for a server.
     QString sqliteFile() const { return sqliteFile_; }
     // The connection as parsed when it was opened, an SQLite file named by its absolute path: a second
@@ -69,6 +71,7 @@ private:
     QSqlDatabase db_;
     ConnectionSpec link_;
     QString sqliteFile_;
+    bool ownTables_ = false;
 };
 
 // Rolls back unless commit() was called. Throws DbError when the transaction cannot start or commit.

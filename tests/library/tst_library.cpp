@@ -397,13 +397,13 @@ private slots:
         LibraryFixture f;
         QVERIFY(f.open(provider));
         f.addTwoRentalInvoices();
-        ConnectionSpec spec;
+        ConnectionSpec link;
         QString error;
-        QVERIFY2(ConnectionSpec::parse(f.connection, spec, error), qPrintable(error));
-        if (spec.provider == ConnectionSpec::Provider::SQLite)
-            spec.dataSource = QDir(f.dir.path()).relativeFilePath(spec.dataSource);
+        QVERIFY2(ConnectionSpec::parse(f.connection, link, error), qPrintable(error));
+        if (link.provider == ConnectionSpec::Provider::SQLite)
+            link.dataSource = QDir(f.dir.path()).relativeFilePath(link.dataSource);
         Database window;
-        QVERIFY2(window.open(spec.toString(), f.dir.path(), &error), qPrintable(error));
+        QVERIFY2(window.open(link.toString(), f.dir.path(), &error), qPrintable(error));
         LibraryCounter counter;
         QSignalSpy finished(&counter, &LibraryCounter::finished);
         QSignalSpy failed(&counter, &LibraryCounter::failed);
