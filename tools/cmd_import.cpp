@@ -1,5 +1,7 @@
 // import FILE.json...: stores invoices from JSON files (as export writes them) through the checks of Save and
-// the form (the totals come from the lines).
+// the form (the totals come from the lines). The invoices go into the database in batches (one transaction
+// for many invoices of a kind, a savepoint for each); an invoice is reported stored once its batch is
+// committed.
 #include "ToolCommand.h"
 
 #include <QFile>
@@ -9,6 +11,7 @@
 #include "data/Database.h"
 #include "storage/HeaderCheck.h"
 #include "storage/InvoiceJson.h"
+#include "storage/InvoiceStore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,29 @@ int importInvoices(QStringList args) {
         return 1;
     }
     int failures = 0;
+    InvoiceStore::SaveBatch batch(db);
+    // The invoices of the open batch: where each came from and its line for standard output.
+    struct Pending {
+        QString where, stored;
+    };
+    QList<Pending> pending;
+    auto lose = [&](const QString& cause) {
+        for (const Pending& invoice : pending)
+            ToolIo::err(u"%1: (database): %2 %3"_s.arg(invoice.where, InvoiceStore::Text::SaveError, cause));
+        failures += int(pending.size());
+        pending.clear();
+    };
+    auto commit = [&] {
+        try {
+            batch.commit();
+        } catch (const DbError& e) {
+            lose(e.message());
+            return;
+        }
+        for (const Pending& invoice : pending)
+            ToolIo::out(invoice.stored);
+        pending.clear();
+    };
     for (const QString& file : args) {
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly)) {
@@ -64,17 +90,34 @@ int importInvoices(QStringList args) {
             QList<int> ids;
             const std::optional<Invoice> invoice =
                 InvoiceJson::fromJson(invoices.at(i).toObject(), field, error);
-            if (!invoice || !InvoiceJson::store(db, *invoice, field, error, &ids)) {
+            if (!invoice) {
                 ToolIo::err(u"%1: %2%3: %4"_s.arg(file, at, field, error));
                 ++failures;
                 continue;
             }
-            ToolIo::out(
+            if (!batch.accepts(invoice->kind))
+                commit();
+            bool stored = false;
+            try {
+                stored = InvoiceJson::store(batch, *invoice, field, error, &ids);
+            } catch (const DbError& e) {
+                lose(e.message());
+                field = u"(database)"_s;
+                error = InvoiceStore::Text::SaveError + u' ' + e.message();
+            }
+            if (!stored) {
+                ToolIo::err(u"%1: %2%3: %4"_s.arg(file, at, field, error));
+                ++failures;
+                continue;
+            }
+            pending << Pending{
+                at.isEmpty() ? file : file + u": "_s + at.chopped(1),
                 u"%1: stored %2 %3 (%4 rows)"_s
                     .arg(file, kindOf(invoice->kind).code, HeaderText::trimmed(invoice->header.number))
-                    .arg(ids.size()));
+                    .arg(ids.size())};
         }
     }
+    commit();
     return failures == 0 ? 0 : 1;
 }
 

@@ -116,10 +116,11 @@ bool Database::open(const ConnectionSpec& connection, const QString& appDir, QSt
             return fail(cause);
         }
     }
-    // An older database gains the program's own tables. Where the user may not create tables the program
-    // still works; what needs them does without.
+    // An older database gains the program's own tables and indexes. Where the user may not create tables the
+    // program still works; what needs them does without.
     QString ignored;
-    ownTables_ = OwnTables::add(*this, ignored);
+    ownTables_ = OwnTables::addTables(*this, ignored);
+    OwnTables::addIndexes(*this, ignored);
     return true;
 }
 

@@ -5,12 +5,18 @@
 
 class Database;
 
-// The program's own tables beside the six of the invoice desk (login throttling ...). They are created with
-// the six and added to an older database when it is opened.
+// The program's own tables beside the six of the invoice desk (login throttling ...) and its own indexes
+// on them (the invoice date). They are created with the six and added to an older database when it is
+// opened.
 namespace OwnTables {
 
-// Creates the missing ones in one transaction. False with error when the database refuses (a user without
+// Creates the missing tables in one transaction. False with error when the database refuses (a user without
 // the right to create tables); the database is then left as it was.
+bool addTables(Database& db, QString& error);
+// Creates the missing indexes (on the invoice date of each invoice table) in one transaction; false with
+// error when the database refuses.
+bool addIndexes(Database& db, QString& error);
+// Both.
 bool add(Database& db, QString& error);
 
 } // namespace OwnTables

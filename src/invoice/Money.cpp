@@ -1,5 +1,6 @@
 #include "invoice/Money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -60,7 +61,8 @@ std::int64_t Money::cents() const {
 }
 
 namespace {
-QString withDecimals(std::int64_t units, int decimals, bool trim) {
+// The decimal form in ASCII: no allocation for any amount (it fits a short std::string).
+std::string withDecimals(std::int64_t units, int decimals, bool trim) {
     const bool negative = units < 0;
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units) : units;
     std::uint64_t whole = magnitude / Money::Scale;
@@ -79,26 +81,44 @@ QString withDecimals(std::int64_t units, int decimals, bool trim) {
         fraction -= base;
         ++whole;
     }
-    QString frac = decimals > 0 ? QString::number(fraction).rightJustified(decimals, u'0') : QString();
-    if (trim) {
-        while (frac.endsWith(u'0'))
-            frac.chop(1);
+    char frac[8] = {};
+    int fracDigits = decimals;
+    for (int d = decimals - 1; d >= 0; --d) {
+        frac[d] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
     }
-    QString out = QString::number(whole);
-    if (!frac.isEmpty())
-        out += u'.' + frac;
-    if (negative && (whole != 0 || fraction != 0))
-        out.prepend(u'-');
+    const bool nonZeroFraction = std::any_of(frac, frac + decimals, [](char c) { return c != '0'; });
+    if (trim)
+        while (fracDigits > 0 && frac[fracDigits - 1] == '0')
+            --fracDigits;
+    std::string out;
+    if (negative && (whole != 0 || nonZeroFraction))
+        out += '-';
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    while (n > 0)
+        out += digits[--n];
+    if (fracDigits > 0) {
+        out += '.';
+        out.append(frac, static_cast<size_t>(fracDigits));
+    }
     return out;
 }
 } // namespace
 
 QString Money::toText() const {
-    return withDecimals(units_, 4, true);
+    return QString::fromLatin1(withDecimals(units_, 4, true));
 }
 QString Money::toFixed2() const {
+    return QString::fromLatin1(withDecimals(units_, 2, false));
+}
+std::string Money::toFixed2Ascii() const {
     return withDecimals(units_, 2, false);
 }
 QString Money::toSqlText() const {
-    return withDecimals(units_, 4, false);
+    return QString::fromLatin1(withDecimals(units_, 4, false));
 }

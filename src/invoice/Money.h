@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // An exact amount of money in ten-thousandths of a yuan (the currency columns keep four decimals).
 class Money {
@@ -30,6 +31,8 @@ public:
     QString toText() const;
     // With exactly two decimals ("1234.50").
     QString toFixed2() const;
+    // The same in ASCII bytes, for writers that work in UTF-8 (the CSV export).
+    std::string toFixed2Ascii() const;
     // With exactly four decimals, for binding to a currency column ("1250.0000").
     QString toSqlText() const;
 

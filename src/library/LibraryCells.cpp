@@ -50,6 +50,11 @@ QString displayText(ValueType type, const QVariant& stored) {
         return money ? money->toFixed2() : stored.toString();
     }
     case ValueType::DateTime: {
+        if (stored.typeId() == QMetaType::QString) {
+            const QString text = stored.toString();
+            if (const int shown = shownDateLength(text.utf16(), text.size()))
+                return text.left(shown);
+        }
         const QDateTime when = ValueTypes::toDateTime(stored);
         if (when.time() == QTime(0, 0))
             return when.toString(ValueTypes::ShortDateFormat);

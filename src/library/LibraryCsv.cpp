@@ -1,12 +1,9 @@
 #include "library/LibraryCsv.h"
 
 #include <QIODevice>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 
-#include <vector>
+#include <algorithm>
 
 #include "data/Database.h"
 #include "library/LibraryCells.h"
@@ -14,17 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace Library {
-
-namespace {
-
-int fieldIndex(const QSqlRecord& record, const QString& name) {
-    for (int i = 0; i < record.count(); ++i)
-        if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-} // namespace
 
 QString csvField(const QString& text) {
     const bool quote = text.contains(u',') || text.contains(u'"') || text.contains(u'\n') ||
@@ -54,52 +40,92 @@ QString csvCell(ValueType type, const QString& text) {
     return csvField(u'\'' + text);
 }
 
-bool writeCsv(QIODevice& out, Database& db, const Kind& kind, const LibrarySearch& search,
-              LibraryFigures& figures, QString& error) {
-    figures = {};
-    const SqlStatement listing = LibrarySql::listing(kind, search);
-    QSqlQuery query = db.run(listing.sql, listing.values); // forward-only
-    const QSqlRecord record = query.record();
-    std::vector<ValueType> types;
-    QStringList header;
-    for (int i = 0; i < record.count(); ++i) {
-        // PostgreSQL folds ID to lower case; the header keeps the table's own spelling.
-        const QString name =
-            record.fieldName(i).compare(u"ID"_s, Qt::CaseInsensitive) == 0 ? u"ID"_s : record.fieldName(i);
-        header << csvField(name);
-        types.push_back(columnType(kind, name));
+namespace {
+
+bool isAsciiSpace(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Whether the first or the last character of UTF-8 text is a blank by QChar::isSpace, as csvField asks.
+bool blankAtEnds(std::string_view text) {
+    const auto first = static_cast<unsigned char>(text.front());
+    const auto last = static_cast<unsigned char>(text.back());
+    if (first < 0x80 && last < 0x80)
+        return isAsciiSpace(first) || isAsciiSpace(last);
+    // A character takes at most four bytes: decode the ends only.
+    const size_t edge = std::min<size_t>(4, text.size());
+    const QString head = QString::fromUtf8(text.substr(0, edge));
+    const QString tail = QString::fromUtf8(text.substr(text.size() - edge));
+    return head.front().isSpace() || tail.back().isSpace();
+}
+
+} // namespace
+
+void appendCsvCell(std::string& out, ValueType type, std::string_view text) {
+    if (text.empty())
+        return;
+    const char first = text.front();
+    if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r') {
+        // Rare (a negative amount, a formula): the text rule as it stands.
+        const QByteArray field = csvCell(type, QString::fromUtf8(text)).toUtf8();
+        out.append(field.constData(), static_cast<size_t>(field.size()));
+        return;
     }
-    const int numberAt = fieldIndex(record, NumberColumn);
-    const int totalAt = fieldIndex(record, TotalColumn);
-    auto write = [&](const QString& line) {
-        const QByteArray bytes = line.toUtf8();
-        if (out.write(bytes) != bytes.size()) {
+    const bool quote = text.find_first_of(",\"\n\r") != std::string_view::npos || blankAtEnds(text);
+    if (!quote) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+bool writeCsv(QIODevice& out, Database& db, const Kind& kind, const LibrarySearch& search,
+              LibraryFigures& figures, QString& error, ListedRows::Reader reader) {
+    figures = {};
+    ListedRows rows(db, kind, search, reader);
+    std::string buffer; // one reused buffer, written out whenever it holds enough
+    constexpr size_t FlushAt = 1 << 16;
+    buffer.reserve(FlushAt + 4096);
+    auto flush = [&] {
+        if (out.write(buffer.data(), qint64(buffer.size())) != qint64(buffer.size())) {
             error = u"无法写入文件：%1"_s.arg(out.errorString());
             return false;
         }
+        buffer.clear();
         return true;
     };
-    if (!write(u"\uFEFF"_s + header.join(u',') + u"\r\n"_s))
-        return false;
-    InvoiceRuns runs;
-    QStringList fields;
-    QString line;
-    while (query.next()) {
-        fields.clear();
-        for (int i = 0; i < record.count(); ++i)
-            fields << csvCell(types[static_cast<size_t>(i)],
-                              displayText(types[static_cast<size_t>(i)], query.value(i)));
-        line = fields.join(u',');
-        line += u"\r\n"_s;
-        if (!write(line))
+    QStringList header;
+    for (const QString& name : rows.columnNames())
+        header << csvField(name);
+    const QByteArray head = (u"\uFEFF"_s + header.join(u',') + u"\r\n"_s).toUtf8();
+    buffer.append(head.constData(), static_cast<size_t>(head.size()));
+
+    const std::vector<ValueType>& types = rows.columnTypes();
+    const int columns = rows.columnCount();
+    const int numberAt = rows.columnOf(NumberColumn);
+    const int totalAt = rows.columnOf(TotalColumn);
+    BasicInvoiceRuns<std::string> runs;
+    while (rows.next()) {
+        for (int i = 0; i < columns; ++i) {
+            if (i > 0)
+                buffer += ',';
+            appendCsvCell(buffer, types[static_cast<size_t>(i)], rows.text(i));
+        }
+        buffer += "\r\n";
+        if (buffer.size() >= FlushAt && !flush())
             return false;
         ++figures.rows;
-        if (numberAt >= 0 && !query.value(numberAt).isNull())
-            runs.add(query.value(numberAt).toString(),
-                     totalAt >= 0 ? moneyOf(query.value(totalAt)).value_or(Money()) : Money());
+        if (numberAt >= 0 && !rows.isNull(numberAt))
+            runs.add(rows.text(numberAt), totalAt >= 0 ? rows.amount(totalAt).value_or(Money()) : Money());
     }
-    if (query.lastError().isValid())
-        throw DbError(query.lastError().text());
+    if (!flush())
+        return false;
     figures.invoices = runs.invoices();
     figures.total = runs.total();
     return true;

@@ -82,9 +82,10 @@ SqlStatement where(const LibrarySearch& search) {
     return filter;
 }
 
-SqlStatement listing(const Kind& kind, const LibrarySearch& search) {
+SqlStatement listing(const Kind& kind, const LibrarySearch& search, const QString& columns) {
     SqlStatement filter = where(search);
-    return {u"SELECT * FROM "_s + kind.table + filter.sql + u" ORDER BY ID"_s, filter.values};
+    return {u"SELECT "_s + columns + u" FROM "_s + kind.table + filter.sql + u" ORDER BY ID"_s,
+            filter.values};
 }
 
 SqlStatement figures(const Kind& kind, const LibrarySearch& search) {

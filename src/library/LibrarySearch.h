@@ -48,8 +48,9 @@ namespace LibrarySql {
 QString escapeLike(const QString& text);
 // " WHERE ..." (or empty) for the search.
 SqlStatement where(const LibrarySearch& search);
-// Every column of the listed rows.
-SqlStatement listing(const Kind& kind, const LibrarySearch& search);
+// Every column of the listed rows (or the select list given, which names every column).
+SqlStatement listing(const Kind& kind, const LibrarySearch& search,
+                     const QString& columns = QStringLiteral("*"));
 // The columns the figures need: ID, 发票号码, 金额合计.
 SqlStatement figures(const Kind& kind, const LibrarySearch& search);
 // At most limit listed rows, from the row whose ID is fromId on (no lower bound when fromId is empty) and

@@ -196,7 +196,10 @@ std::optional<Invoice> fromJson(const QJsonObject& object, QString& field, QStri
     return invoice;
 }
 
-bool store(Database& db, const Invoice& invoice, QString& field, QString& error, QList<int>* ids) {
+namespace {
+
+// The invoice as it is to be stored (the totals the lines give), or nothing with field and error set.
+std::optional<Invoice> checkedForStore(const Invoice& invoice, QString& field, QString& error) {
     const Kind& kind = kindOf(invoice.kind);
     // A kind without a counter-party column has no such value in a file; its box check has nothing to test.
     InvoiceHeader checked = invoice.header;
@@ -206,12 +209,18 @@ bool store(Database& db, const Invoice& invoice, QString& field, QString& error,
         const Column* column = kind.headerColumn(problem->field);
         field = u"header."_s + (column ? column->name : QString());
         error = HeaderText::trimmed(problem->message);
-        return false;
+        return std::nullopt;
     }
     Invoice withTotals = invoice;
     if (!takeTotals(kind, withTotals, field, error))
-        return false;
-    const auto result = InvoiceStore::SaveInvoice(db, withTotals);
+        return std::nullopt;
+    return withTotals;
+}
+
+// Reads a save's outcome: true when stored; otherwise field and error say why.
+bool explainOutcome(const Invoice& invoice, const InvoiceStore::SaveResult& result, QString& field,
+                    QString& error, QList<int>* ids) {
+    const Kind& kind = kindOf(invoice.kind);
     switch (result.outcome) {
     case InvoiceStore::SaveResult::Outcome::Stored:
         if (ids)
@@ -237,6 +246,19 @@ bool store(Database& db, const Invoice& invoice, QString& field, QString& error,
         return false;
     }
     return false;
+}
+
+} // namespace
+
+bool store(Database& db, const Invoice& invoice, QString& field, QString& error, QList<int>* ids) {
+    const std::optional<Invoice> checked = checkedForStore(invoice, field, error);
+    return checked && explainOutcome(invoice, InvoiceStore::SaveInvoice(db, *checked), field, error, ids);
+}
+
+bool store(InvoiceStore::SaveBatch& batch, const Invoice& invoice, QString& field, QString& error,
+           QList<int>* ids) {
+    const std::optional<Invoice> checked = checkedForStore(invoice, field, error);
+    return checked && explainOutcome(invoice, batch.save(*checked), field, error, ids);
 }
 
 } // namespace InvoiceJson

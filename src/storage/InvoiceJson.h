@@ -34,5 +34,9 @@ QString fieldPath(const Kind& kind, const QString& column, int line);
 // form's totals rule gives for the lines (a file stating other totals is refused; one stating none gets
 // them). On a refusal returns false with field and error set. Nothing of the invoice is stored then.
 bool store(Database& db, const Invoice& invoice, QString& field, QString& error, QList<int>* ids = nullptr);
+// The same within a batch of a bulk import: stored once the batch commits. Throws DbError when the batch's
+// transaction is lost.
+bool store(InvoiceStore::SaveBatch& batch, const Invoice& invoice, QString& field, QString& error,
+           QList<int>* ids = nullptr);
 
 } // namespace InvoiceJson

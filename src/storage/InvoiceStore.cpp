@@ -1,11 +1,13 @@
 #include "storage/InvoiceStore.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariantList>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "data/Database.h"
 #include "invoice/EditingRules.h"
@@ -94,61 +96,164 @@ bool prepareRows(const Kind& kind, const Invoice& invoice, const std::vector<int
     return true;
 }
 
-SaveResult store(Database& db, const Invoice& invoice, bool replace) {
+// An invoice checked and converted, ready to be written: its kind, the number as stored, its rows.
+struct ReadyInvoice {
+    const Kind* kind = nullptr;
+    QString number;
+    std::vector<RowToWrite> rows;
+};
+
+// The checks before any database work: lines the kind has room for, something to store, every value
+// converted. Returns nothing with result's outcome and failure fields set.
+std::optional<ReadyInvoice> readyInvoice(const Invoice& invoice, SaveResult& result) {
     const Kind& kind = kindOf(invoice.kind);
-    const InvoiceHeader& header = invoice.header;
-    SaveResult result;
     if (invoice.lines.size() > kind.lineRows.size()) {
         // Only a caller's fault makes such an invoice; storing some of its lines would lose the others.
+        result.outcome = SaveResult::Outcome::Failed;
         result.error = u"发票有 %1 行，%2 发票至多 %3 行"_s.arg(invoice.lines.size())
                            .arg(kind.code)
                            .arg(kind.lineCount());
-        return result;
+        return std::nullopt;
     }
     const std::vector<int> lines = linesToStore(invoice);
     if (lines.empty()) {
         result.outcome = SaveResult::Outcome::NothingToStore;
-        return result;
+        return std::nullopt;
     }
-    std::vector<RowToWrite> rows;
-    if (!prepareRows(kind, invoice, lines, rows, result)) {
+    ReadyInvoice ready{&kind, storedNumber(invoice.header.number), {}};
+    if (!prepareRows(kind, invoice, lines, ready.rows, result)) {
         result.outcome = SaveResult::Outcome::Failed;
-        return result;
+        return std::nullopt;
     }
-    try {
-        StoreDialect::TableWriteLock lock(db, kind.table);
-        const QString number = storedNumber(header.number);
-        auto stored = [&] {
-            return lock.run(u"SELECT 1 FROM %1 WHERE 发票号码 = ? LIMIT 1"_s.arg(kind.table), {number})
-                .next();
-        };
-        // A replacement deletes the rows of the number it was loaded with, which an older save may have
-        // stored with blanks around it; it stores the rows under the trimmed number, which no other invoice
-        // may hold.
-        if (replace)
-            lock.run(u"DELETE FROM %1 WHERE 发票号码 = ?"_s.arg(kind.table), {header.number});
-        if ((!replace || number != header.number) && stored()) {
-            result.outcome = SaveResult::Outcome::Duplicate;
-            return result;
+    return ready;
+}
+
+} // namespace
+
+// The statements that write one kind's table while its write lock is held, each prepared on first use and
+// then reused: the duplicate check, the largest ID, the insert of an invoice's rows (one statement for all
+// of them, one per count of rows), the removal of a replaced invoice.
+class KindWriter {
+public:
+    KindWriter(Database& db, const Kind& kind) : db_(db), kind_(kind) {}
+
+    bool isStored(const QString& number) {
+        QSqlQuery& query = prepared(storedCheck_, u"SELECT 1 FROM %1 WHERE 发票号码 = ? LIMIT 1"_s);
+        run(query, {number});
+        const bool found = query.next();
+        query.finish(); // no statement left open when the transaction ends
+        return found;
+    }
+    int largestId() {
+        QSqlQuery& query = prepared(largest_, u"SELECT MAX(ID) FROM %1"_s);
+        run(query, {});
+        const int largest = query.next() ? query.value(0).toInt() : 0;
+        query.finish();
+        return largest;
+    }
+    void remove(const QString& number) {
+        QSqlQuery& query = prepared(removal_, u"DELETE FROM %1 WHERE 发票号码 = ?"_s);
+        run(query, {number});
+        query.finish();
+    }
+    // Inserts the rows with the IDs from firstId on; every column of the kind is written, an unset one as
+    // null.
+    void insert(int firstId, const std::vector<RowToWrite>& rows) {
+        const size_t count = rows.size();
+        if (inserts_.size() < count)
+            inserts_.resize(count);
+        if (!inserts_[count - 1]) {
+            QStringList columns{u"ID"_s};
+            for (const Column& column : kind_.columns)
+                columns << column.name;
+            const QString row = u"("_s + QStringList(columns.size(), u"?"_s).join(u", "_s) + u")"_s;
+            inserts_[count - 1] = std::make_unique<QSqlQuery>(db_.connection());
+            prepare(*inserts_[count - 1],
+                    u"INSERT INTO %1 (%2) VALUES "_s.arg(kind_.table, columns.join(u", "_s)) +
+                        QStringList(qsizetype(count), row).join(u", "_s));
         }
-        int largest = 0;
+        QVariantList values;
+        int id = firstId;
+        for (const RowToWrite& row : rows) {
+            values << id++;
+            for (const Column& column : kind_.columns) {
+                const qsizetype at = row.columns.indexOf(column.name);
+                values << (at >= 0 ? row.values[at] : QVariant());
+            }
+        }
+        run(*inserts_[count - 1], values);
+        inserts_[count - 1]->finish();
+    }
+
+private:
+    QSqlQuery& prepared(std::unique_ptr<QSqlQuery>& query, const QString& sql) {
+        if (!query) {
+            query = std::make_unique<QSqlQuery>(db_.connection());
+            prepare(*query, sql.arg(kind_.table)); // the table name comes from the kinds table
+        }
+        return *query;
+    }
+    void prepare(QSqlQuery& query, const QString& sql) {
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw DbError(sqlErrorText(query.lastError()));
+    }
+    void run(QSqlQuery& query, const QVariantList& values) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        if (!query.exec())
+            throw DbError(sqlErrorText(query.lastError()));
+    }
+
+    Database& db_;
+    const Kind& kind_;
+    std::unique_ptr<QSqlQuery> storedCheck_, largest_, removal_;
+    std::vector<std::unique_ptr<QSqlQuery>> inserts_;
+};
+
+namespace {
+
+// Writes a ready invoice while its table's write lock is held. largestId is the table's largest ID, read
+// here when not known yet and advanced by the rows written. A replacement first removes the rows of the
+// number it replaces. Anything else written with an invoice belongs here, so that a save and a bulk import
+// write the same. Throws DbError.
+void writeInvoice(KindWriter& writer, const ReadyInvoice& ready, const Invoice& invoice, bool replace,
+                  std::optional<int>& largestId, SaveResult& result) {
+    // A replacement deletes the rows of the number it was loaded with, which an older save may have stored
+    // with blanks around it; it stores the rows under the trimmed number, which no other invoice may hold.
+    if (replace)
+        writer.remove(invoice.header.number);
+    if ((!replace || ready.number != invoice.header.number) && writer.isStored(ready.number)) {
+        result.outcome = SaveResult::Outcome::Duplicate;
+        return;
+    }
+    if (!largestId) {
         try {
-            QSqlQuery query = lock.run(u"SELECT MAX(ID) FROM %1"_s.arg(kind.table));
-            largest = query.next() ? query.value(0).toInt() : 0;
+            largestId = writer.largestId();
         } catch (const DbError&) {
             result.idFailure = true;
             throw;
         }
-        for (RowToWrite& row : rows) {
-            const int id = ++largest;
-            QStringList marks(row.columns.size() + 1, u"?"_s);
-            lock.run(u"INSERT INTO %1 (ID, %2) VALUES (%3)"_s.arg(kind.table, row.columns.join(u", "_s),
-                                                                  marks.join(u", "_s)),
-                     QVariantList{id} + row.values);
-            result.ids << id;
-        }
-        lock.commit();
-        result.outcome = SaveResult::Outcome::Stored;
+    }
+    writer.insert(*largestId + 1, ready.rows);
+    for (size_t i = 0; i < ready.rows.size(); ++i)
+        result.ids << ++*largestId;
+    result.outcome = SaveResult::Outcome::Stored;
+}
+
+SaveResult store(Database& db, const Invoice& invoice, bool replace) {
+    SaveResult result;
+    const std::optional<ReadyInvoice> ready = readyInvoice(invoice, result);
+    if (!ready)
+        return result;
+    try {
+        // The statements outlive the transaction: PostgreSQL frees a statement only outside a failed one.
+        KindWriter writer(db, *ready->kind);
+        StoreDialect::TableWriteLock lock(db, ready->kind->table);
+        std::optional<int> largest;
+        writeInvoice(writer, *ready, invoice, replace, largest, result);
+        if (result.stored())
+            lock.commit();
     } catch (const DbError& e) {
         result.outcome = SaveResult::Outcome::Failed;
         result.error = e.message();
@@ -204,6 +309,85 @@ SaveResult SaveInvoice(Database& db, const Invoice& invoice) {
 
 SaveResult ReplaceInvoice(Database& db, const Invoice& invoice) {
     return store(db, invoice, true);
+}
+
+SaveBatch::SaveBatch(Database& db) : db_(db) {}
+
+SaveBatch::~SaveBatch() {
+    lock_.reset();
+}
+
+bool SaveBatch::accepts(InvoiceKind kind) const {
+    return !lock_ || (kind == kind_ && pending_ < MaxInvoices);
+}
+
+void SaveBatch::abandon() {
+    lock_.reset(); // rolls back
+    largestId_.reset();
+    pending_ = 0;
+}
+
+SaveResult SaveBatch::save(const Invoice& invoice) {
+    SaveResult result;
+    const std::optional<ReadyInvoice> ready = readyInvoice(invoice, result);
+    if (!ready)
+        return result;
+    if (!accepts(invoice.kind))
+        commit();
+    try {
+        if (!lock_) {
+            lock_ = std::make_unique<StoreDialect::TableWriteLock>(db_, ready->kind->table);
+            kind_ = invoice.kind;
+        }
+    } catch (const DbError& e) {
+        // No transaction: nothing saved before is touched.
+        result.outcome = SaveResult::Outcome::Failed;
+        result.error = e.message();
+        return result;
+    }
+    std::unique_ptr<KindWriter>& writer = writers_[invoice.kind];
+    if (!writer)
+        writer = std::make_unique<KindWriter>(db_, *ready->kind);
+    try {
+        db_.run(u"SAVEPOINT invoice"_s);
+    } catch (const DbError&) {
+        abandon();
+        throw;
+    }
+    std::optional<int> largest = largestId_;
+    try {
+        writeInvoice(*writer, *ready, invoice, false, largest, result);
+    } catch (const DbError& e) {
+        result.outcome = SaveResult::Outcome::Failed;
+        result.error = e.message();
+        result.ids.clear();
+    }
+    try {
+        if (result.stored()) {
+            db_.run(u"RELEASE SAVEPOINT invoice"_s);
+            largestId_ = largest;
+            ++pending_;
+        } else {
+            db_.run(u"ROLLBACK TO SAVEPOINT invoice"_s);
+            db_.run(u"RELEASE SAVEPOINT invoice"_s);
+        }
+    } catch (const DbError&) {
+        abandon();
+        throw;
+    }
+    return result;
+}
+
+void SaveBatch::commit() {
+    if (!lock_)
+        return;
+    try {
+        lock_->commit();
+    } catch (const DbError&) {
+        abandon();
+        throw;
+    }
+    abandon(); // nothing left to roll back
 }
 
 bool IsStored(Database& db, const Kind& kind, const QString& number) {

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,6 +13,9 @@
 #include "invoice/Kinds.h"
 
 class Database;
+namespace StoreDialect {
+class TableWriteLock;
+}
 
 // Saving, finding and replacing invoices in the table of their kind. An invoice is one row per stored line;
 // every row carries the whole header, and the rows of one invoice share the invoice number.
@@ -70,6 +75,47 @@ SaveResult SaveInvoice(Database& db, const Invoice& invoice);
 // the trimmed number; should that differ from header.number and be another stored invoice's, the outcome is
 // Duplicate and nothing changes.
 SaveResult ReplaceInvoice(Database& db, const Invoice& invoice);
+
+class KindWriter;
+
+// Many invoices saved in few transactions, for a bulk import. The invoices of one kind go into one
+// transaction that holds the table's write lock as a save does (so the duplicate check and the IDs see
+// every other desk's rows), each invoice within a savepoint of its own: a refused invoice (a duplicate, a
+// value the database refuses) leaves nothing and the others go on. Statements are prepared once per batch.
+// An invoice saved here is stored once commit() has succeeded.
+class SaveBatch {
+public:
+    // Invoices one transaction holds at most, so that other desks are not kept waiting for long.
+    static constexpr int MaxInvoices = 500;
+
+    explicit SaveBatch(Database& db);
+    ~SaveBatch(); // rolls back what is not committed
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+
+    // Whether an invoice of the kind may join the open transaction: none is open, or it holds invoices of
+    // the same kind and fewer than MaxInvoices of them. Commit first when not.
+    bool accepts(InvoiceKind kind) const;
+    // Saves as SaveInvoice does, in the open transaction (one is opened when none is). A refusal comes back
+    // as its outcome. Throws DbError when the transaction itself is lost: the invoices saved since the last
+    // commit are then not stored.
+    SaveResult save(const Invoice& invoice);
+    // Commits the open transaction (nothing to do when none is). Throws DbError: the invoices saved since
+    // the last commit are then not stored.
+    void commit();
+    // Invoices saved since the last commit.
+    int pending() const { return pending_; }
+
+private:
+    void abandon();
+
+    Database& db_;
+    std::map<InvoiceKind, std::unique_ptr<KindWriter>> writers_; // kept from one transaction to the next
+    std::unique_ptr<StoreDialect::TableWriteLock> lock_;         // the open transaction, released first
+    InvoiceKind kind_ = InvoiceKind::Rental;
+    std::optional<int> largestId_;
+    int pending_ = 0;
+};
 
 // True when number, trimmed as a save stores it, is stored in the kind's table. Throws DbError.
 bool IsStored(Database& db, const Kind& kind, const QString& number);
