@@ -66,16 +66,13 @@ int render(QStringList args) {
     }
 
     installPageFonts();
-    QImage page = blankPageImage();
     try {
-        ImagePageCanvas canvas(page);
-        drawInvoicePage(canvas, *invoice);
+        if (!savePage([&](PageCanvas& canvas) { drawInvoicePage(canvas, *invoice); }, out, error)) {
+            ToolIo::err(error);
+            return 1;
+        }
     } catch (const PageAmountError& e) {
         ToolIo::err(e.message());
-        return 1;
-    }
-    if (!savePageImage(page, out, error)) {
-        ToolIo::err(error);
         return 1;
     }
     ToolIo::out(out);

@@ -57,7 +57,6 @@ int run(int& argc, char** argv, const std::function<void(LoginDialog&)>& loginSh
     AppState state;
     Database data;
     QtPrompter prompter;
-    MainWindow main(state, data, prompter);
 
     QString error;
     if (!LoginDialog::readConfig(state, error)) {
@@ -67,6 +66,9 @@ int run(int& argc, char** argv, const std::function<void(LoginDialog&)>& loginSh
     }
     if (!LoginDialog::run(state, data, prompter, loginShown))
         return 0;
+    // Built only now: the login window stands on screen without waiting for the main window's tool bar
+    // icons and invoice form.
+    MainWindow main(state, data, prompter);
     main.show();
     return QApplication::exec();
 }

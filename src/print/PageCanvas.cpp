@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -47,31 +49,31 @@ QImage blankPageImage() {
     return image;
 }
 
-// ImagePageCanvas
+// PainterPageCanvas
 
-ImagePageCanvas::ImagePageCanvas(QImage& image) : painter_(&image) {
-    painter_.setRenderHint(QPainter::Antialiasing, false);
+PainterPageCanvas::PainterPageCanvas(QPainter& painter, Device device) : painter_(painter), device_(device) {
+    painter_.setRenderHint(QPainter::Antialiasing, device_ == Device::Vector);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     font_ = QFont();
     painter_.setFont(font_);
 }
 
-ImagePageCanvas::~ImagePageCanvas() = default;
+PainterPageCanvas::~PainterPageCanvas() = default;
 
-void ImagePageCanvas::setFont(const PageFont& font) {
+void PainterPageCanvas::setFont(const PageFont& font) {
     font_ = pageQFont(font);
     painter_.setFont(font_);
 }
 
-void ImagePageCanvas::setTextColour(const QColor& colour) {
+void PainterPageCanvas::setTextColour(const QColor& colour) {
     textColour_ = colour;
 }
 
-void ImagePageCanvas::setPenColour(const QColor& colour) {
+void PainterPageCanvas::setPenColour(const QColor& colour) {
     penColour_ = colour;
 }
 
-void ImagePageCanvas::drawText(int x, int y, const QString& text) {
+void PainterPageCanvas::drawText(int x, int y, const QString& text) {
     if (text.isEmpty())
         return;
     const QFontMetrics metrics = pageMetrics(font_);
@@ -80,9 +82,29 @@ void ImagePageCanvas::drawText(int x, int y, const QString& text) {
     painter_.drawText(QPoint(x, y + metrics.ascent()), text);
 }
 
-void ImagePageCanvas::drawLine(int x1, int y1, int x2, int y2) {
+void PainterPageCanvas::drawLine(int x1, int y1, int x2, int y2) {
     if (x1 == x2 && y1 == y2)
         return;
+    if (device_ == Device::Vector) {
+        // A one-pixel-wide stroke over the pixels the image's line covers: a straight line covers the
+        // pixels from the first point up to, not including, the last; anything else runs centre to centre.
+        QPen pen(penColour_, 1);
+        const bool straight = x1 == x2 || y1 == y2;
+        pen.setCapStyle(straight ? Qt::FlatCap : Qt::SquareCap);
+        painter_.setPen(pen);
+        // The pixel edges [from, to] that the pixels from a up to, not including, b span.
+        auto span = [](int a, int b) { return b >= a ? std::pair(a, b) : std::pair(b + 1, a + 1); };
+        if (x1 == x2) {
+            const auto [from, to] = span(y1, y2);
+            painter_.drawLine(QPointF(x1 + 0.5, from), QPointF(x1 + 0.5, to));
+        } else if (y1 == y2) {
+            const auto [from, to] = span(x1, x2);
+            painter_.drawLine(QPointF(from, y1 + 0.5), QPointF(to, y1 + 0.5));
+        } else {
+            painter_.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
+        }
+        return;
+    }
     painter_.setPen(QPen(penColour_, 0));
     // The last point is not part of the line: step back one pixel along a straight line.
     if (x1 == x2 || y1 == y2) {
@@ -92,13 +114,20 @@ void ImagePageCanvas::drawLine(int x1, int y1, int x2, int y2) {
     painter_.drawLine(x1, y1, x2, y2);
 }
 
-int ImagePageCanvas::textWidth(const QString& text) const {
+int PainterPageCanvas::textWidth(const QString& text) const {
     return pageMetrics(font_).horizontalAdvance(text);
 }
 
-int ImagePageCanvas::textHeight(const QString&) const {
+int PainterPageCanvas::textHeight(const QString&) const {
     return pageMetrics(font_).height();
 }
+
+// ImagePageCanvas
+
+ImagePageCanvas::ImagePageCanvas(QImage& image)
+    : ImagePainter(image), PainterPageCanvas(imagePainter, Device::Pixels) {}
+
+ImagePageCanvas::~ImagePageCanvas() = default;
 
 // RecordingPageCanvas
 

@@ -51,11 +51,16 @@ QFont pageQFont(const PageFont& font);
 // A white page image of 684 x 386 pixels at 96 pixels per inch.
 QImage blankPageImage();
 
-// Paints onto a page image. The image must outlive the canvas.
-class ImagePageCanvas : public PageCanvas {
+// Paints through a painter whose units are page pixels (the caller places and scales the page on its
+// device). Pixels: the device is a raster of page pixels (the page image), each line one pixel exactly as
+// the screen shows it. Vector: any other device (a PDF, a printer): lines are one page pixel wide and cover
+// the same pixels, texts stay texts. Texts are placed by the page's own measurements at 96 pixels per inch
+// whatever the device. The painter must outlive the canvas.
+class PainterPageCanvas : public PageCanvas {
 public:
-    explicit ImagePageCanvas(QImage& image);
-    ~ImagePageCanvas() override;
+    enum class Device { Pixels, Vector };
+    PainterPageCanvas(QPainter& painter, Device device);
+    ~PainterPageCanvas() override;
 
     void setFont(const PageFont& font) override;
     void setTextColour(const QColor& colour) override;
@@ -66,10 +71,24 @@ public:
     int textHeight(const QString& text) const override;
 
 private:
-    QPainter painter_;
+    QPainter& painter_;
+    Device device_;
     QFont font_;
     QColor textColour_ = Qt::black;
     QColor penColour_ = Qt::black;
+};
+
+// The painter of a page image, a base of ImagePageCanvas so that it is begun before the canvas uses it.
+struct ImagePainter {
+    explicit ImagePainter(QImage& image) : imagePainter(&image) {}
+    QPainter imagePainter;
+};
+
+// Paints onto a page image. The image must outlive the canvas.
+class ImagePageCanvas : private ImagePainter, public PainterPageCanvas {
+public:
+    explicit ImagePageCanvas(QImage& image);
+    ~ImagePageCanvas() override;
 };
 
 // Records every drawing call with the state it draws in; measures exactly as the image canvas does.

@@ -22,6 +22,9 @@ void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner) {
         return;
     }
     auto* preview = new PrintPreviewDialog(prompter, owner);
-    preview->setPage(page);
+    // The page drawn once more, as it is now, should it be saved as a PDF.
+    preview->setPage(page, [invoice = form.invoice(), texts](PageCanvas& canvas) {
+        drawInvoicePage(canvas, invoice, texts);
+    });
     preview->exec();
 }

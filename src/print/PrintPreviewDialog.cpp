@@ -216,8 +216,9 @@ PrintPreviewDialog::PrintPreviewDialog(Prompter& prompter, QWidget* parent)
 
 PrintPreviewDialog::~PrintPreviewDialog() = default;
 
-void PrintPreviewDialog::setPage(const QImage& page) {
+void PrintPreviewDialog::setPage(const QImage& page, PageDrawing drawing) {
     page_ = page;
+    drawing_ = std::move(drawing);
     pageChanged();
 }
 
@@ -241,7 +242,8 @@ void PrintPreviewDialog::savePageAs() {
     if (file.isEmpty())
         return;
     QString error;
-    if (!savePageImage(page_, file, error))
+    const bool saved = drawing_ ? savePage(drawing_, file, error) : savePageImage(page_, file, error);
+    if (!saved)
         prompter_.fail(error);
 }
 

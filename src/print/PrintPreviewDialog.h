@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "print/SavePage.h"
+
 class Prompter;
 class QFileDialog;
 class QLabel;
@@ -25,7 +27,8 @@ public:
     // The page shown: a white 684 x 386 page until something is drawn. After drawing into it, call
     // pageChanged() so that the window shows it.
     QImage& page() { return page_; }
-    void setPage(const QImage& page);
+    // The page shown; drawing, when given, draws it again for a PDF saved from here (straight into the PDF).
+    void setPage(const QImage& page, PageDrawing drawing = {});
     void pageChanged();
 
     // The save dialog, set up as the window uses it.
@@ -44,6 +47,7 @@ public slots:
 private:
     Prompter& prompter_;
     QImage page_;
+    PageDrawing drawing_;
 
     QToolButton* saveButton = nullptr; // 保存为...; the menu's 保存为 presses it
     QScrollArea* pageArea = nullptr;

@@ -26,11 +26,11 @@ QString pageFileFormat(const QString& file) {
 
 namespace {
 
-bool writePdf(const QImage& page, QIODevice& device, QString& error) {
+// A one-page PDF of the page's true size, its units page pixels.
+bool writePdf(const std::function<void(QPainter&)>& paint, QIODevice& device, QString& error) {
     QPdfWriter writer(&device);
-    // Points of the page at the density it was drawn at.
-    const QSizeF points(page.width() * 72.0 / PageCanvas::PixelsPerInch,
-                        page.height() * 72.0 / PageCanvas::PixelsPerInch);
+    const QSizeF points(PageCanvas::Width * 72.0 / PageCanvas::PixelsPerInch,
+                        PageCanvas::Height * 72.0 / PageCanvas::PixelsPerInch);
     writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     writer.setResolution(PageCanvas::PixelsPerInch);
@@ -40,40 +40,74 @@ bool writePdf(const QImage& page, QIODevice& device, QString& error) {
         error = u"无法生成 PDF 页面。"_s;
         return false;
     }
-    painter.drawImage(QPoint(0, 0), page);
+    paint(painter);
     painter.end();
+    return true;
+}
+
+bool writePicture(const QImage& page, const QString& format, QIODevice& device, QString& error) {
+    QImageWriter writer(&device, format.toLatin1());
+    if (format == u"JPG"_s)
+        writer.setQuality(95);
+    if (writer.write(page))
+        return true;
+    error = writer.errorString();
+    return false;
+}
+
+// Written into memory first: neither the PDF writer nor every image writer reports a failed write, so the
+// finished bytes go to the file through a checked save.
+bool writeFile(const QString& file, const std::function<bool(QIODevice&, QString&)>& write, QString& error) {
+    error.clear();
+    if (file.isEmpty()) {
+        error = u"没有给出文件名。"_s;
+        return false;
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString cause;
+    const bool written = write(buffer, cause);
+    buffer.close();
+    if (!written || !WholeFile::write(file, buffer.data(), cause)) {
+        error = u"无法写入文件“%1”：%2"_s.arg(file, cause);
+        return false;
+    }
     return true;
 }
 
 } // namespace
 
 bool savePageImage(const QImage& page, const QString& file, QString& error) {
-    error.clear();
-    if (file.isEmpty()) {
-        error = u"没有给出文件名。"_s;
-        return false;
-    }
-    // Drawn into memory first: neither the PDF writer nor every image writer reports a failed write, so the
-    // finished bytes go to the file through a checked save.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
     const QString format = pageFileFormat(file);
-    QString cause;
-    bool drawn = false;
-    if (format == u"PDF"_s) {
-        drawn = writePdf(page, buffer, cause);
-    } else {
-        QImageWriter writer(&buffer, format.toLatin1());
-        if (format == u"JPG"_s)
-            writer.setQuality(95);
-        drawn = writer.write(page);
-        if (!drawn)
-            cause = writer.errorString();
+    return writeFile(
+        file,
+        [&](QIODevice& device, QString& cause) {
+            if (format == u"PDF"_s) // a page known only as its image goes into the PDF as that image
+                return writePdf([&](QPainter& painter) { painter.drawImage(QPoint(0, 0), page); }, device,
+                                cause);
+            return writePicture(page, format, device, cause);
+        },
+        error);
+}
+
+bool savePage(const PageDrawing& drawing, const QString& file, QString& error) {
+    if (pageFileFormat(file) != u"PDF"_s) {
+        QImage page = blankPageImage();
+        {
+            ImagePageCanvas canvas(page);
+            drawing(canvas);
+        }
+        return savePageImage(page, file, error);
     }
-    buffer.close();
-    if (!drawn || !WholeFile::write(file, buffer.data(), cause)) {
-        error = u"无法写入文件“%1”：%2"_s.arg(file, cause);
-        return false;
-    }
-    return true;
+    return writeFile(
+        file,
+        [&](QIODevice& device, QString& cause) {
+            return writePdf(
+                [&](QPainter& painter) {
+                    PainterPageCanvas canvas(painter, PainterPageCanvas::Device::Vector);
+                    drawing(canvas);
+                },
+                device, cause);
+        },
+        error);
 }

@@ -68,8 +68,21 @@ private slots:
         QVERIFY2(run.code == 0, qPrintable(run.err));
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString bytes = QString::fromLatin1(file.readAll());
         static const QRegularExpression page(u"/Type\\s*/Page(?![a-zA-Z])"_s);
-        QCOMPARE(QString::fromLatin1(file.readAll()).count(page), 1);
+        QCOMPARE(bytes.count(page), 1);
+        // Drawn straight into the PDF at the page's true size (684 x 386 pixels at 96 per inch are 513 x
+        // 289.5 points; PDF pages get whole points): no picture in it, the texts in embedded fonts that map
+        // back to their characters.
+        static const QRegularExpression mediaBox(
+            u"/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"_s);
+        const QRegularExpressionMatch box = mediaBox.match(bytes);
+        QVERIFY(box.hasMatch());
+        QCOMPARE(box.captured(1).toDouble(), 513.0);
+        QCOMPARE(box.captured(2).toDouble(), 290.0);
+        QVERIFY(!bytes.contains(u"/Subtype /Image"_s));
+        QVERIFY(bytes.contains(u"/FontFile2"_s) || bytes.contains(u"/FontFile3"_s));
+        QVERIFY(bytes.contains(u"/ToUnicode"_s));
 
         const QString bmp = dir.filePath(u"page.bmp"_s);
         run =
