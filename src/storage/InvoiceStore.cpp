@@ -311,14 +311,14 @@ SaveResult ReplaceInvoice(Database& db, const Invoice& invoice) {
     return store(db, invoice, true);
 }
 
-SaveBatch::SaveBatch(Database& db) : db_(db) {}
+SaveBatch::SaveBatch(Database& db, int maxInvoices) : db_(db), maxInvoices_(maxInvoices) {}
 
 SaveBatch::~SaveBatch() {
     lock_.reset();
 }
 
 bool SaveBatch::accepts(InvoiceKind kind) const {
-    return !lock_ || (kind == kind_ && pending_ < MaxInvoices);
+    return !lock_ || (kind == kind_ && pending_ < maxInvoices_);
 }
 
 void SaveBatch::abandon() {

@@ -86,15 +86,15 @@ class KindWriter;
 class SaveBatch {
 public:
     // Invoices one transaction holds at most, so that other desks are not kept waiting for long.
-    static constexpr int MaxInvoices = 500;
+    static constexpr int DefaultMaxInvoices = 500;
 
-    explicit SaveBatch(Database& db);
+    explicit SaveBatch(Database& db, int maxInvoices = DefaultMaxInvoices);
     ~SaveBatch(); // rolls back what is not committed
     SaveBatch(const SaveBatch&) = delete;
     SaveBatch& operator=(const SaveBatch&) = delete;
 
     // Whether an invoice of the kind may join the open transaction: none is open, or it holds invoices of
-    // the same kind and fewer than MaxInvoices of them. Commit first when not.
+    // the same kind and fewer than maxInvoices of them. Commit first when not.
     bool accepts(InvoiceKind kind) const;
     // Saves as SaveInvoice does, in the open transaction (one is opened when none is). A refusal comes back
     // as its outcome. Throws DbError when the transaction itself is lost: the invoices saved since the last
@@ -110,6 +110,7 @@ private:
     void abandon();
 
     Database& db_;
+    int maxInvoices_;
     std::map<InvoiceKind, std::unique_ptr<KindWriter>> writers_; // kept from one transaction to the next
     std::unique_ptr<StoreDialect::TableWriteLock> lock_;         // the open transaction, released first
     InvoiceKind kind_ = InvoiceKind::Rental;

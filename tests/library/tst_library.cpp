@@ -16,6 +16,7 @@
 #include "library/LibraryFigures.h"
 #include "library/LibraryModel.h"
 #include "library/LibrarySearch.h"
+#include "library/ListedRows.h"
 #include "storage/InvoiceStore.h"
 #include "support/ToolRunner.h"
 
@@ -538,6 +539,106 @@ private slots:
         QCOMPARE(csvFigures.invoices, figures.invoices);
         QCOMPARE(csvFigures.total, figures.total);
         QCOMPARE(Library::totalText(figures), u"3751.5"_s);
+    }
+
+    // The export reads cells in their usual form straight from the database; it writes exactly what the
+    // driver's way of reading the same rows writes, for cells in every form a table can hold: blanks and
+    // Unicode spaces at the ends, quotes, line breaks, characters beyond the basic plane, nulls, negative and
+    // odd amounts, and dates in the stored form and in others (read the long way, pinned below).
+    void csvReadersAgree_data() { addProviderRows(); }
+    void csvReadersAgree() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        const bool sqlite = provider == u"sqlite"_s;
+        struct Row {
+            QString number, name, date, total;
+            QList<QPair<QString, QVariant>> more;
+        };
+        QList<Row> rows{
+            {u"20090001"_s,
+             u"\u3000甲公司"_s,
+             u"2009-05-01 00:00:00"_s,
+             u"3000"_s,
+             {{u"备注"_s, u"尾\u00A0"_s}}},
+            {u"20090001"_s, u"甲公司 "_s, u"2009-05-01 00:00:00"_s, u"3000"_s, {{u"金额"_s, u"-0.005"_s}}},
+            {u"20090002"_s, u"😀\"乙\",\n公司"_s, u"2009-12-31 23:59:59"_s, u"0.125"_s, {{u"天数"_s, -3}}},
+            {u"20090003"_s, QString(), u"0999-01-02 10:00:00"_s, u"-12.5"_s, {{u"单位"_s, u"@x"_s}}},
+            {QString(), u"-12"_s, u"2009-05-01 00:00:01"_s, QString(), {{u"金额"_s, u"99999999999.99"_s}}},
+        };
+        if (sqlite) // cells only a table without column types holds
+            rows += QList<Row>{
+                {u"20090004"_s, u"丁"_s, u"2009-05-01"_s, u"abc"_s, {{u"天数"_s, 12.5}}},
+                {u"20090005"_s, u"戊"_s, u" 2009-05-01 00:00:00"_s, u"1e3"_s, {{u"数量"_s, u"x"_s}}},
+                {u"20090006"_s, u"己"_s, u"2009-05-01T10:20:30"_s, u"1"_s, {{u"收费标准"_s, 1e20}}},
+                {u"20090007"_s, u"庚"_s, u"2009-02-30 00:00:00"_s, u"2"_s, {{u"开始日期"_s, 20090501}}},
+                {u"20090008"_s, u"辛"_s, u"2009-05-01 10:00:00.250"_s, u"3"_s, {{u"金额"_s, 1e300}}},
+            };
+        for (int i = 0; i < rows.size(); ++i)
+            f.add(u"TaxZly"_s, i + 1, rows[i].number, rows[i].name, rows[i].date, rows[i].total,
+                  rows[i].more);
+
+        auto csv = [&](Library::ListedRows::Reader reader, LibraryFigures& figures) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QString error;
+            if (!Library::writeCsv(buffer, f.db, rental(), LibrarySearch::all(), figures, error, reader))
+                qWarning("%s", qPrintable(error));
+            return buffer.data();
+        };
+        LibraryFigures fast, driver;
+        const QByteArray bytes = csv(Library::ListedRows::Reader::Fastest, fast);
+        QCOMPARE(bytes, csv(Library::ListedRows::Reader::Driver, driver));
+        QCOMPARE(fast.rows, rows.size());
+        QCOMPARE(fast.invoices, driver.invoices);
+        QCOMPARE(fast.total, driver.total);
+
+        const QString text = QString::fromUtf8(bytes);
+        QVERIFY(text.contains(u",\"\u3000甲公司\","_s));
+        QVERIFY(text.contains(u",\"😀\"\"乙\"\",\n公司\","_s));
+        QVERIFY(text.contains(u",2009-05-01,"_s));
+        QVERIFY(text.contains(u",2009-12-31 23:59:59,"_s));
+        QVERIFY(text.contains(u",0999-01-02 10:00:00,"_s));
+        QVERIFY(text.contains(u",'-12,"_s));
+        if (sqlite) {
+            QVERIFY(text.contains(u",2009-05-01 10:20:30,"_s)); // the other stored forms of a date
+            QVERIFY(text.contains(u",1899-12-30,"_s));          // no date at all
+            QVERIFY(text.contains(u",abc,"_s));
+        }
+    }
+
+    // Each invoice table has an index on its date, added when an older database is opened, and a search by
+    // dates uses it.
+    void dateIndex_data() { addProviderRows(); }
+    void dateIndex() {
+        QFETCH(QString, provider);
+        LibraryFixture f;
+        QVERIFY(f.open(provider));
+        auto indexed = [&](Database& db) {
+            const QString sql =
+                db.isSQLite()
+                    ? u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE '%\\_开票日期' ESCAPE '\\'"_s
+                    : u"SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname LIKE '%\\_开票日期'"_s;
+            return db.scalar(sql).toInt();
+        };
+        QCOMPARE(indexed(f.db), int(kinds().size()));
+        for (const Kind& kind : kinds())
+            f.db.run(u"DROP INDEX %1_开票日期"_s.arg(kind.table));
+        QCOMPARE(indexed(f.db), 0);
+        Database again;
+        QString error;
+        QVERIFY2(again.open(f.connection, f.dir.path(), &error), qPrintable(error));
+        QCOMPARE(indexed(again), int(kinds().size()));
+        if (again.isSQLite()) {
+            const SqlStatement search =
+                LibrarySql::listing(rental(), LibrarySearch::dates(QDate(2009, 5, 1), QDate(2009, 5, 2)));
+            QSqlQuery plan = again.run(u"EXPLAIN QUERY PLAN "_s + search.sql, search.values);
+            QStringList steps;
+            while (plan.next())
+                steps << plan.value(3).toString();
+            QVERIFY2(steps.join(u' ').contains(u"USING INDEX TaxZly_开票日期"_s),
+                     qPrintable(steps.join(u' ')));
+        }
     }
 
     // A text cell a spreadsheet would run as a formula is written with a leading apostrophe; numbers stay

@@ -682,6 +682,137 @@ private slots:
                  0);
     }
 
+    // A batch stores what single saves store, row for row and ID for ID, and refuses what they refuse, each
+    // refused invoice alone: a duplicate, and one the database itself refuses (which on PostgreSQL spoils
+    // the transaction it happens in, unless its savepoint is rolled back). Kinds change within the batch
+    // and the batch commits several times over.
+    void batchStoresWhatSavesStore_data() { addProviderRows(); }
+    void batchStoresWhatSavesStore() {
+        OPEN_FRESH(single);
+        Database batched;
+        QString unused;
+        QVERIFY(openFresh(provider, batched, unused));
+        QList<Invoice> invoices;
+        for (const Kind& kind : kinds())
+            for (int i = 0; i < 4; ++i)
+                invoices << invoice(kind, u"%1%2"_s.arg(kind.code.right(1)).arg(i, 7, 10, QChar(u'0')),
+                                    std::min(i + 1, kind.lineCount()));
+        invoices.insert(3, invoices[1]); // a duplicate in the same transaction
+        invoices << invoices[0];         // and one committed long before
+        Invoice refused = invoices[2];
+        refused.header.number = u"90000001"_s;
+        refused.header.customerName = u"REFUSED"_s;
+        invoices.insert(5, refused);
+        for (Database* db : {&single, &batched})
+            refuseText(*db, u"TaxZly"_s, u"客户名称"_s, u"REFUSED"_s);
+
+        QList<Outcome> expected, got;
+        for (const Invoice& each : invoices)
+            expected << InvoiceStore::SaveInvoice(single, each).outcome;
+        {
+            InvoiceStore::SaveBatch batch(batched, 3);
+            for (const Invoice& each : invoices) {
+                if (!batch.accepts(each.kind))
+                    batch.commit();
+                got << batch.save(each).outcome;
+            }
+            batch.commit();
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(expected.count(Outcome::Stored), 20);
+        QCOMPARE(expected.count(Outcome::Duplicate), 2);
+        QCOMPARE(expected.count(Outcome::Failed), 1);
+        for (const Kind& kind : kinds())
+            QCOMPARE(dump(batched, kind.table), dump(single, kind.table));
+
+        // Nothing is stored until the batch commits; a batch given up stores nothing.
+        {
+            InvoiceStore::SaveBatch batch(batched);
+            QVERIFY(batch.save(invoice(kindOf(InvoiceKind::Rental), u"80000001"_s, 1)).stored());
+            QCOMPARE(batch.pending(), 1);
+        }
+        QCOMPARE(count(batched, u"TaxZly"_s, u"WHERE 发票号码 = ?"_s, {u"80000001"_s}), 0);
+    }
+
+    // import stores a file's invoices in batches: a refused invoice is reported alone with its place in the
+    // file, the others are stored and reported once committed.
+    void importRefusesAlone_data() { addProviderRows(); }
+    void importRefusesAlone() {
+        OPEN_FRESH(db);
+        const QByteArray good = QByteArray(goodImport()).replace("UNITPRICE", "3");
+        const QByteArray other = QByteArray(good).replace("20091126", "20091127");
+        const QByteArray file =
+            "[" + good + "," + good + "," + QByteArray(good).replace("12345", "1234") + "," + other + "]";
+        QString out, err;
+        QCOMPARE(tool({u"import"_s, writeFile(u"four.json"_s, file), u"--db"_s, connection}, &out, &err), 1);
+        QCOMPARE(out.count(u"stored FP02"_s), 2);
+        QVERIFY2(err.contains(u"[1].header.发票号码"_s) && err.contains(u"[2].header.客户编码"_s),
+                 qPrintable(err));
+        QVERIFY2(!err.contains(u"[0]"_s) && !err.contains(u"[3]"_s), qPrintable(err));
+        QCOMPARE(count(db, u"TaxJzy"_s), 8);
+        QCOMPARE(db.scalar(u"SELECT MAX(ID) FROM TaxJzy"_s).toInt(), 8);
+    }
+
+    // Two desks importing at the same time, in batches that commit often: no ID given twice, no row lost,
+    // each contested number stored once.
+    void concurrentBatches_data() { addProviderRows(); }
+    void concurrentBatches() {
+        OPEN_FRESH(db);
+        const Kind& kind = *kindByCode(u"FP01"_s);
+        constexpr int PerDesk = 150, Contested = 30;
+        std::atomic<int> stored{0}, duplicates{0};
+        QStringList problems[2];
+        auto desk = [&](int n) {
+            Database own;
+            QString error;
+            if (!own.open(connection, dir_.path(), &error)) {
+                problems[n] << error;
+                return;
+            }
+            InvoiceStore::SaveBatch batch(own, 7);
+            int saved = 0;
+            try {
+                for (int i = 0; i < PerDesk + Contested; ++i) {
+                    // The contested numbers come in between, in opposite orders at the two desks.
+                    const int c = n == 0 ? i - PerDesk : PerDesk + Contested - 1 - i;
+                    const QString number = i < PerDesk ? u"%1%2"_s.arg(n + 1).arg(i, 7, 10, QChar(u'0'))
+                                                       : u"C%1"_s.arg(c, 7, 10, QChar(u'0'));
+                    if (!batch.accepts(kind.id)) {
+                        batch.commit();
+                        stored += saved;
+                        saved = 0;
+                    }
+                    const auto result = batch.save(invoice(kind, number, 2));
+                    if (result.outcome == Outcome::Stored)
+                        ++saved;
+                    else if (result.outcome == Outcome::Duplicate && i >= PerDesk)
+                        ++duplicates;
+                    else
+                        problems[n] << number + u": "_s + result.error;
+                }
+                batch.commit();
+                stored += saved;
+            } catch (const DbError& e) {
+                problems[n] << e.message();
+            }
+        };
+        std::thread first(desk, 0), second(desk, 1);
+        first.join();
+        second.join();
+        QVERIFY2(problems[0].isEmpty(), qPrintable(problems[0].join(u'\n')));
+        QVERIFY2(problems[1].isEmpty(), qPrintable(problems[1].join(u'\n')));
+        QCOMPARE(stored.load(), 2 * PerDesk + Contested);
+        QCOMPARE(duplicates.load(), Contested);
+        const int invoices = 2 * PerDesk + Contested;
+        QCOMPARE(db.scalar(u"SELECT COUNT(DISTINCT 发票号码) FROM TaxZly"_s).toInt(), invoices);
+        QCOMPARE(count(db, kind.table), 2 * invoices);
+        QCOMPARE(db.scalar(u"SELECT MAX(ID) FROM TaxZly"_s).toInt(), 2 * invoices);
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM (SELECT 发票号码 FROM TaxZly GROUP BY 发票号码 "
+                           u"HAVING MAX(ID) - MIN(ID) <> 1) AS spread"_s)
+                     .toInt(),
+                 0);
+    }
+
     // export prints what import reads: every kind goes out of one database and into another unchanged.
     void exportImportRoundTrip_data() { addProviderRows(); }
     void exportImportRoundTrip() {
