@@ -73,6 +73,33 @@ fi
 echo "== listing to figures, next to the command-line clients"
 "$bin/bench_library"
 
+# shellcheck source=bench/sidebyside.sh
+source bench/sidebyside.sh
+runs=${LIBRARY_RUNS:-5}
+sqliteconn="Provider=SQLite;Data Source=$db"
+echo
+echo "== the list as CSV, next to the command-line clients writing the same columns as CSV"
+side_by_side "sqlite: library --csv / sqlite3 -csv" "$runs" \
+  : "'$bin/taxinvoice-tool' library FP01 --csv '$work/list.csv' --db '$sqliteconn' >/dev/null" \
+  : "sqlite3 -csv '$db' 'SELECT * FROM TaxZly ORDER BY ID' > '$work/anchor.csv'"
+if [ -n "$server" ]; then
+  side_by_side "postgresql: library --csv / psql --csv" "$runs" \
+    : "'$bin/taxinvoice-tool' library FP01 --csv '$work/list.csv' --db '$pgconn' >/dev/null" \
+    : "PGPASSWORD='$pgpass' psql -X -q --csv 'host=$host port=${port:-5432} dbname=$pgdb user=$user' -c 'SELECT * FROM TaxZly ORDER BY ID' > '$work/anchor.csv'"
+fi
+
+echo
+echo "== a search by a week of dates reads only that week's rows (query plans)"
+week="开票日期 >= '2009-03-01 00:00:00' AND 开票日期 < '2009-03-08 00:00:00'"
+sqlite3 "$db" "EXPLAIN QUERY PLAN SELECT * FROM TaxZly WHERE $week ORDER BY ID" | sed 's/^/   sqlite: /'
+if [ -n "$server" ]; then
+  PGPASSWORD=$pgpass psql -X -q "host=$host port=${port:-5432} dbname=$pgdb user=$user" \
+    -c "EXPLAIN SELECT * FROM TaxZly WHERE $week ORDER BY ID" | sed 's/^/   postgresql: /'
+fi
+side_by_side "sqlite: library --from --to (one week) / sqlite3 the same rows" "$runs" \
+  : "'$bin/taxinvoice-tool' library FP01 --from 2009-03-01 --to 2009-03-07 --db '$sqliteconn' >/dev/null" \
+  : "sqlite3 '$db' \"SELECT ID, 发票号码, 金额合计 FROM TaxZly WHERE $week ORDER BY ID\" >/dev/null"
+
 peak() { # peak resident memory of a command, in MiB
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {printf "%.1f MiB\n", $2 / 1024}'
 }

@@ -60,7 +60,7 @@ bool toSqlValue(ValueType type, const QString& text, QVariant& value, QString& e
             error = u"“%1”不是有效的日期"_s.arg(text);
             return false;
         }
-        value = QDateTime(date, QTime(0, 0)).toString(SqlDateTimeFormat);
+        value = sqlText(date, QTime(0, 0));
         return true;
     }
     }
@@ -68,7 +68,57 @@ bool toSqlValue(ValueType type, const QString& text, QVariant& value, QString& e
 }
 
 QVariant toSqlValue(const QDateTime& when) {
-    return when.toString(SqlDateTimeFormat);
+    return sqlText(when.date(), when.time());
+}
+
+QDateTime parseSqlDateTime(const QString& text) {
+    // Read digit by digit: the general parser costs more than the save it serves.
+    const bool dateOnly = text.size() == 10;
+    if ((text.size() != 19 && !dateOnly) || text[4] != u'-' || text[7] != u'-' ||
+        (!dateOnly && (text[10] != u' ' || text[13] != u':' || text[16] != u':')))
+        return {};
+    auto number = [&](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i) {
+            if (text[i] < u'0' || text[i] > u'9')
+                return -1;
+            value = value * 10 + (text[i].unicode() - u'0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = dateOnly ? 0 : number(11, 2), minute = dateOnly ? 0 : number(14, 2);
+    const int second = dateOnly ? 0 : number(17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return {};
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+QString sqlText(const QDate& date, const QTime& time) {
+    // The digits written directly: the calendar's general formatter costs more than the save around it.
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999 || !time.isValid())
+        return date.toString(ShortDateFormat) + u' ' + time.toString(LongTimeFormat);
+    char16_t text[19];
+    auto put = [&](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = u'-';
+    put(5, date.month(), 2);
+    text[7] = u'-';
+    put(8, date.day(), 2);
+    text[10] = u' ';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    text[16] = u':';
+    put(17, time.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 19);
 }
 
 QDateTime toDateTime(const QVariant& stored) {

@@ -19,6 +19,12 @@ inline const QString LongTimeFormat = QStringLiteral("HH:mm:ss");
 bool toSqlValue(ValueType type, const QString& text, QVariant& value, QString& error);
 // The same for a date-time from the date editor.
 QVariant toSqlValue(const QDateTime& when);
+// The stored text of a date and time ("yyyy-MM-dd HH:mm:ss"), written from the two as they are: no time
+// zone is asked (a local date-time object asks the system's zone rules each time it is formatted).
+QString sqlText(const QDate& date, const QTime& time);
+// A date-time in the stored form "yyyy-MM-dd HH:mm:ss", or a date "yyyy-MM-dd" at midnight, as
+// QDateTime::fromString and QDate::fromString read such texts; invalid for any other text.
+QDateTime parseSqlDateTime(const QString& text);
 
 // The text a stored value reads back as. A null (a cell that was empty when it was stored) reads back as an
 // empty text whatever the type, so it is shown, printed and exported as nothing and stored again as null; a

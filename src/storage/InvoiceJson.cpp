@@ -120,8 +120,9 @@ std::optional<Invoice> fromJson(const QJsonObject& object, QString& field, QStri
         error = why;
         return std::nullopt;
     };
+    static const QSet<QString> sections{u"kind"_s, u"header"_s, u"lines"_s, u"totals"_s};
     for (auto it = object.begin(); it != object.end(); ++it)
-        if (!QSet<QString>{u"kind"_s, u"header"_s, u"lines"_s, u"totals"_s}.contains(it.key()))
+        if (!sections.contains(it.key()))
             return fail(it.key().isEmpty() ? uR"("")"_s : it.key(), u"unknown key"_s);
     const Kind* kind = kindByCode(object.value(u"kind"_s).toString());
     if (!kind)
@@ -149,7 +150,9 @@ std::optional<Invoice> fromJson(const QJsonObject& object, QString& field, QStri
             if (column->source == Column::Source::Cell) {
                 invoice.setValue(column->name, text);
             } else if (column->field == HeaderField::Date) {
-                header.date = QDateTime::fromString(text, SqlDateTimeFormat);
+                header.date = ValueTypes::parseSqlDateTime(text);
+                if (!header.date.isValid()) // the general reader, for what the quick one does not take
+                    header.date = QDateTime::fromString(text, SqlDateTimeFormat);
                 if (!header.date.isValid())
                     header.date =
                         QDateTime(QDate::fromString(text, ValueTypes::ShortDateFormat), QTime(0, 0));

@@ -5,6 +5,8 @@
 #include <QSqlRecord>
 #include <QVariantList>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -157,35 +159,84 @@ public:
         query.finish();
     }
     // Inserts the rows with the IDs from firstId on; every column of the kind is written, an unset one as
-    // null.
+    // null. On SQLite through the library's own interface (the driver's binding by position costs more
+    // than the insert), binding each value as the driver does.
     void insert(int firstId, const std::vector<RowToWrite>& rows) {
         const size_t count = rows.size();
-        if (inserts_.size() < count)
-            inserts_.resize(count);
-        if (!inserts_[count - 1]) {
-            QStringList columns{u"ID"_s};
-            for (const Column& column : kind_.columns)
-                columns << column.name;
-            const QString row = u"("_s + QStringList(columns.size(), u"?"_s).join(u", "_s) + u")"_s;
-            inserts_[count - 1] = std::make_unique<QSqlQuery>(db_.connection());
-            prepare(*inserts_[count - 1],
-                    u"INSERT INTO %1 (%2) VALUES "_s.arg(kind_.table, columns.join(u", "_s)) +
-                        QStringList(qsizetype(count), row).join(u", "_s));
-        }
         QVariantList values;
         int id = firstId;
         for (const RowToWrite& row : rows) {
             values << id++;
+            // The row's columns are the kind's, in order, without the unset ones.
+            qsizetype next = 0;
             for (const Column& column : kind_.columns) {
-                const qsizetype at = row.columns.indexOf(column.name);
-                values << (at >= 0 ? row.values[at] : QVariant());
+                const bool set = next < row.columns.size() && row.columns[next] == column.name;
+                values << (set ? row.values[next++] : QVariant());
             }
+        }
+        if (sqlite3* handle = db_.sqliteHandle()) {
+            insertNatively(handle, count, values);
+            return;
+        }
+        if (inserts_.size() < count)
+            inserts_.resize(count);
+        if (!inserts_[count - 1]) {
+            inserts_[count - 1] = std::make_unique<QSqlQuery>(db_.connection());
+            prepare(*inserts_[count - 1], insertSql(count));
         }
         run(*inserts_[count - 1], values);
         inserts_[count - 1]->finish();
     }
 
 private:
+    using SqliteStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+    QString insertSql(size_t rows) const {
+        QStringList columns{u"ID"_s};
+        for (const Column& column : kind_.columns)
+            columns << column.name;
+        const QString row = u"("_s + QStringList(columns.size(), u"?"_s).join(u", "_s) + u")"_s;
+        return u"INSERT INTO %1 (%2) VALUES "_s.arg(kind_.table, columns.join(u", "_s)) +
+               QStringList(qsizetype(rows), row).join(u", "_s);
+    }
+
+    void insertNatively(sqlite3* handle, size_t rows, const QVariantList& values) {
+        auto fail = [&] { throw DbError(QString::fromUtf8(sqlite3_errmsg(handle))); };
+        while (sqliteInserts_.size() < rows)
+            sqliteInserts_.emplace_back(nullptr, sqlite3_finalize);
+        SqliteStatement& statement = sqliteInserts_[rows - 1];
+        if (!statement) {
+            const QByteArray sql = insertSql(rows).toUtf8();
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+                fail();
+            statement.reset(raw);
+        }
+        sqlite3_stmt* query = statement.get();
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& value = values[i];
+            int bound;
+            // A null text is a null, as the driver binds it.
+            if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+                bound = sqlite3_bind_null(query, i + 1);
+            } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+                bound = sqlite3_bind_int64(query, i + 1, value.toLongLong());
+            } else if (value.typeId() == QMetaType::Double) {
+                bound = sqlite3_bind_double(query, i + 1, value.toDouble());
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                bound = sqlite3_bind_text(query, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            if (bound != SQLITE_OK)
+                fail();
+        }
+        const int step = sqlite3_step(query);
+        sqlite3_reset(query);
+        sqlite3_clear_bindings(query);
+        if (step != SQLITE_DONE)
+            fail();
+    }
+
     QSqlQuery& prepared(std::unique_ptr<QSqlQuery>& query, const QString& sql) {
         if (!query) {
             query = std::make_unique<QSqlQuery>(db_.connection());
@@ -209,6 +260,7 @@ private:
     const Kind& kind_;
     std::unique_ptr<QSqlQuery> storedCheck_, largest_, removal_;
     std::vector<std::unique_ptr<QSqlQuery>> inserts_;
+    std::vector<SqliteStatement> sqliteInserts_;
 };
 
 namespace {
@@ -321,6 +373,15 @@ bool SaveBatch::accepts(InvoiceKind kind) const {
     return !lock_ || (kind == kind_ && pending_ < maxInvoices_);
 }
 
+void SaveBatch::savepoint(const char* sql) {
+    if (sqlite3* handle = db_.sqliteHandle()) {
+        if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        return;
+    }
+    db_.run(QString::fromLatin1(sql));
+}
+
 void SaveBatch::abandon() {
     lock_.reset(); // rolls back
     largestId_.reset();
@@ -349,7 +410,7 @@ SaveResult SaveBatch::save(const Invoice& invoice) {
     if (!writer)
         writer = std::make_unique<KindWriter>(db_, *ready->kind);
     try {
-        db_.run(u"SAVEPOINT invoice"_s);
+        savepoint("SAVEPOINT invoice");
     } catch (const DbError&) {
         abandon();
         throw;
@@ -364,12 +425,12 @@ SaveResult SaveBatch::save(const Invoice& invoice) {
     }
     try {
         if (result.stored()) {
-            db_.run(u"RELEASE SAVEPOINT invoice"_s);
+            savepoint("RELEASE SAVEPOINT invoice");
             largestId_ = largest;
             ++pending_;
         } else {
-            db_.run(u"ROLLBACK TO SAVEPOINT invoice"_s);
-            db_.run(u"RELEASE SAVEPOINT invoice"_s);
+            savepoint("ROLLBACK TO SAVEPOINT invoice");
+            savepoint("RELEASE SAVEPOINT invoice");
         }
     } catch (const DbError&) {
         abandon();

@@ -108,6 +108,8 @@ public:
 
 private:
     void abandon();
+    // Sets, releases or rolls back to the invoice's savepoint (a fixed statement). Throws DbError.
+    void savepoint(const char* sql);
 
     Database& db_;
     int maxInvoices_;
