@@ -101,7 +101,7 @@ struct Program {
         state.isAdministrator = true;
         QString error;
         if (!Schema::createSQLiteFile(file(), TestDb::AdminName, TestDb::AdminPassword, error) ||
-            !data.open(Connection, state.appDir, &error)) {
+            !data.open(Connection, state.appDir, error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }
@@ -130,7 +130,7 @@ struct Desk {
     bool open(const QString& provider, const QString& operatorName, bool administrator) {
         QString error;
         connection = TestDb::fresh(provider, dir.path(), error);
-        if (connection.isEmpty() || !data.open(connection, dir.path(), &error)) {
+        if (connection.isEmpty() || !data.open(connection, dir.path(), error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }
@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(ui.newButton->text(), u"新  增"_s);
         QVERIFY(ui.newButton->isEnabled());
         QString error;
-        QVERIFY2(data.open(desk.connection, desk.dir.path(), &error), qPrintable(error));
+        QVERIFY2(data.open(desk.connection, desk.dir.path(), error), qPrintable(error));
         QTest::mouseClick(ui.newButton, Qt::LeftButton); // New works again
         QCOMPARE(window.model()->pendingRow(), 0);
     }
@@ -574,7 +574,7 @@ private slots:
         const QString server = TestDb::fresh(u"postgresql"_s, p.dir.path(), error);
         QVERIFY2(!server.isEmpty(), qPrintable(error));
         Database pg;
-        QVERIFY2(pg.open(server, QString(), &error), qPrintable(error));
+        QVERIFY2(pg.open(server, QString(), error), qPrintable(error));
         p.state.connectionString = server;
         BackupDialog window(p.state, pg, p.prompter);
         const BackupParts ui(window);

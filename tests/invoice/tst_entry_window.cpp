@@ -118,7 +118,7 @@ void TestEntryWindow::init() {
     const QString connection = TestDb::fresh(u"sqlite"_s, dir.path(), error);
     QVERIFY2(!connection.isEmpty(), qPrintable(error));
     data = std::make_unique<Database>();
-    QVERIFY2(data->open(connection, dir.path() + u'/', &error), qPrintable(error));
+    QVERIFY2(data->open(connection, dir.path() + u'/', error), qPrintable(error));
     state = AppState{};
     state.startTime = StartTime;
     prompter.prompts.clear();
