@@ -627,7 +627,7 @@ private slots:
         QCOMPARE(indexed(f.db), 0);
         Database again;
         QString error;
-        QVERIFY2(again.open(f.connection, f.dir.path(), &error), qPrintable(error));
+        QVERIFY2(again.open(f.connection, f.dir.path(), error), qPrintable(error));
         QCOMPARE(indexed(again), int(kinds().size()));
         if (again.isSQLite()) {
             const SqlStatement search =

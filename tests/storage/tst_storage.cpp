@@ -766,7 +766,7 @@ private slots:
         auto desk = [&](int n) {
             Database own;
             QString error;
-            if (!own.open(connection, dir_.path(), &error)) {
+            if (!own.open(connection, dir_.path(), error)) {
                 problems[n] << error;
                 return;
             }
