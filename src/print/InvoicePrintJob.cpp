@@ -23,6 +23,35 @@ QImage pageImage(const Invoice& invoice, const PageTexts& texts, const PrinterCa
     return page;
 }
 
+QImage previewImage(const Invoice& invoice, const PageTexts& texts, const PrinterCalibration& calibration) {
+    const QImage page = pageImage(invoice, texts, calibration);
+    const QRectF at(calibration.offsetXMm / PagePlacement::MillimetresPerPixel,
+                    calibration.offsetYMm / PagePlacement::MillimetresPerPixel,
+                    PageCanvas::Width * calibration.scalePercent / 100,
+                    PageCanvas::Height * calibration.scalePercent / 100);
+    if (at == QRectF(0, 0, PageCanvas::Width, PageCanvas::Height) && !calibration.valuesOnly)
+        return page;
+    QImage shown = blankPageImage();
+    QPainter painter(&shown);
+    if (calibration.valuesOnly) {
+        painter.setOpacity(0.25);
+        painter.drawImage(QPoint(0, 0), pageImage(invoice, texts, {}));
+        painter.setOpacity(1);
+        // Only the values' ink goes over the pale form.
+        QImage values = page.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < values.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(values.scanLine(y));
+            for (int x = 0; x < values.width(); ++x)
+                if (row[x] == qRgb(255, 255, 255) || row[x] == qRgba(255, 255, 255, 255))
+                    row[x] = qRgba(0, 0, 0, 0);
+        }
+        painter.drawImage(at, values);
+    } else {
+        painter.drawImage(at, page);
+    }
+    return shown;
+}
+
 Outcome drawInvoices(QPainter& painter, QPagedPaintDevice& device, const std::vector<Invoice>& invoices,
                      const PageTexts& texts, const PrinterCalibration& calibration,
                      const BeforePage& beforePage) {

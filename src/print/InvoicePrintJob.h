@@ -34,6 +34,11 @@ PageContent contentFor(const PrinterCalibration& calibration);
 // The page image of an invoice as a printer with this calibration prints it. Throws PageAmountError.
 QImage pageImage(const Invoice& invoice, const PageTexts& texts, const PrinterCalibration& calibration);
 
+// What the preview shows for a printer: the page moved by the calibration's offsets and scaled by its scale,
+// as it will land on the paper. In values-only mode the form the paper carries is shown pale, where it is,
+// under the values.
+QImage previewImage(const Invoice& invoice, const PageTexts& texts, const PrinterCalibration& calibration);
+
 // Draws invoices onto painter, which is active on device, one page each (a new page between them), asking
 // beforePage (when given) before each. An invoice whose page cannot be drawn stops the job with a message
 // naming it.

@@ -6,22 +6,23 @@
 #include "print/InvoicePage.h"
 #include "print/PrintPreviewDialog.h"
 
-void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner) {
+void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner, const QString& appDir) {
     const Kind* kind = form.currentKind();
     if (!kind)
         return;
     if (!form.endCellEditing())
         return;
     const PageTexts texts{form.noticeText(), Layouts::CreditLine};
+    const Invoice invoice = form.invoice();
     QImage page = blankPageImage();
     try {
         ImagePageCanvas canvas(page);
-        drawInvoicePage(canvas, form.invoice(), texts);
+        drawInvoicePage(canvas, invoice, texts);
     } catch (const PageAmountError& error) {
         prompter.warn(error.message());
         return;
     }
     auto* preview = new PrintPreviewDialog(prompter, owner);
-    preview->setPage(page);
+    preview->setInvoice(invoice, texts, appDir);
     preview->exec();
 }

@@ -83,7 +83,7 @@ bool usableName(const QString& printer, QString& error) {
         error = u"没有给出打印机名称。"_s;
         return false;
     }
-    if (printer.contains(unusable) || Gbk::decode(Gbk::encode(printer)) != printer) {
+    if (printer.contains(unusable) || !Gbk::encodable(printer)) {
         error = u"打印机名称“%1”无法记入 Config.Ini（含方括号、换行或 GBK 以外的字符）。"_s.arg(printer);
         return false;
     }

@@ -172,7 +172,7 @@ Result printCalibrationSheet(QPrinter& printer, const PrinterCalibration& calibr
     Result result;
     if (!checkPaper(printer, calibration, result.error))
         return result;
-    printer.setDocName(u"校准页"_s);
+    printer.setDocName(u"校准页 "_s + printer.printerName());
     QPainter painter;
     if (!painter.begin(&printer)) {
         result.error = u"无法开始打印作业（打印机“%1”）。"_s.arg(printer.printerName());
