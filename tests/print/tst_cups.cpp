@@ -162,8 +162,9 @@ private slots:
         const QImage whole = InvoicePrintJob::pageImage(invoice, PrintSamples::texts(), {});
         QVERIFY(PrintedPdf::inkBounds(values) != PrintedPdf::inkBounds(whole));
         const QRect printed = PrintedPdf::inkBounds(pages[0]);
-        QVERIFY2(near(printed, expectedInk(values, printableCorner(u"TaxPDF-Values"_s))),
-                 qPrintable(describe(printed)));
+        const QRect expected = expectedInk(values, printableCorner(u"TaxPDF-Values"_s));
+        QVERIFY2(near(printed, expected),
+                 qPrintable(describe(printed) + u" expected "_s + describe(expected)));
         QCOMPARE(PrintedPdf::rowsWithRun(pages[0], 200), 0);
         // Every inked pixel of the values-only page is inked on the whole form too.
         QImage wholeGrey = whole.convertToFormat(QImage::Format_Grayscale8);
@@ -302,7 +303,7 @@ private slots:
         QCOMPARE(preview.size(), 1);
         QCOMPARE(preview[0].size(), printed[0].size());
         QVERIFY(near(PrintedPdf::inkBounds(preview[0]), PrintedPdf::inkBounds(printed[0])));
-        // Values only, 30 x 20 page pixels in.
+        // Values only, 30 x 20 page pixels from the printable area's corner.
         std::optional<Invoice> loaded;
         {
             Database db;
@@ -312,9 +313,10 @@ private slots:
         QVERIFY(loaded);
         const QImage values = InvoicePrintJob::pageImage(
             *loaded, PageTexts{Layouts::NoticeText, Layouts::CreditLine}, {0, 0, 100, true});
-        QVERIFY2(near(PrintedPdf::inkBounds(printed[0]),
-                      expectedInk(values, printableCorner(u"TaxPDF-Tool"_s) + QPointF(7.62, 5.08))),
-                 qPrintable(describe(PrintedPdf::inkBounds(printed[0]))));
+        const QRect expected = expectedInk(values, printableCorner(u"TaxPDF-Tool"_s) + QPointF(7.62, 5.08));
+        QVERIFY2(
+            near(PrintedPdf::inkBounds(printed[0]), expected),
+            qPrintable(describe(PrintedPdf::inkBounds(printed[0])) + u" expected "_s + describe(expected)));
         QCOMPARE(PrintedPdf::rowsWithRun(printed[0], 200), 0);
 
         // The default printer when none is named; --values-only asks for values on a whole-form printer.

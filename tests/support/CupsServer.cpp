@@ -111,10 +111,11 @@ bool CupsServer::start(QString& error) {
     qunsetenv("PRINTER");
     qunsetenv("LPDEST");
     QDeadlineTimer deadline(WaitMs);
-    QString why;
-    while (!run(u"lpstat"_s, {u"-r"_s}, why)) {
+    QString why, status;
+    // lpstat -r succeeds either way; its words say whether the scheduler answers.
+    while (!run(u"lpstat"_s, {u"-r"_s}, why, &status) || !status.contains(u"scheduler is running"_s)) {
         if (deadline.hasExpired() || cupsd_.state() == QProcess::NotRunning) {
-            error = u"cupsd does not answer on %1: %2"_s.arg(socket(), why);
+            error = u"cupsd does not answer on %1: %2 %3"_s.arg(socket(), why, status.trimmed());
             return false;
         }
         QThread::msleep(100);
@@ -125,6 +126,9 @@ bool CupsServer::start(QString& error) {
 
 bool CupsServer::run(const QString& program, const QStringList& args, QString& error, QString* out) {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_s, u"C"_s); // the words read from lpstat
+    process.setProcessEnvironment(environment);
     process.start(program, args);
     if (!process.waitForFinished(WaitMs) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
@@ -197,6 +201,12 @@ QString CupsServer::waitForOutput(const QString& token, QString& error) {
 
 namespace PrintedPdf {
 
+namespace {
+// Darker than this is ink. The page's thin orange strokes, printed a fraction of a dot off the raster, come
+// out as two lighter dots: a light threshold keeps them ink on paper as on the page image.
+constexpr int InkBelow = 240;
+} // namespace
+
 QList<QImage> pages(const QString& pdf, QString& error) {
     QTemporaryDir out;
     QProcess gs;
@@ -218,7 +228,7 @@ QRect inkBounds(const QImage& image) {
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* row = grey.constScanLine(y);
         for (int x = 0; x < grey.width(); ++x)
-            if (row[x] < 200) {
+            if (row[x] < InkBelow) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -235,7 +245,7 @@ int rowsWithRun(const QImage& image, int length) {
         const uchar* row = grey.constScanLine(y);
         int run = 0, longest = 0;
         for (int x = 0; x < grey.width(); ++x) {
-            run = row[x] < 200 ? run + 1 : 0;
+            run = row[x] < InkBelow ? run + 1 : 0;
             longest = std::max(longest, run);
         }
         if (longest >= length)

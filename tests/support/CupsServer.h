@@ -53,7 +53,7 @@ inline constexpr int DotsPerInch = 100;
 // The pages of pdf as grey images; empty with error set when it cannot be read.
 QList<QImage> pages(const QString& pdf, QString& error);
 
-// The smallest rectangle holding every inked (darker than light grey) pixel of image; null when blank.
+// The smallest rectangle holding every inked (darker than a light grey) pixel of image; null when blank.
 QRect inkBounds(const QImage& image);
 // The rows of image holding an unbroken inked run of at least length pixels (a frame line).
 int rowsWithRun(const QImage& image, int length);
