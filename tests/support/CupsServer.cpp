@@ -153,6 +153,10 @@ bool CupsServer::removeQueue(const QString& name, QString& error) {
     return run(Lpadmin, {u"-x"_s, name}, error);
 }
 
+bool CupsServer::stopQueue(const QString& name, QString& error) {
+    return run(u"/usr/sbin/cupsdisable"_s, {name}, error);
+}
+
 bool CupsServer::waitForIdle(QString& error) {
     QDeadlineTimer deadline(WaitMs);
     for (;;) {

@@ -27,6 +27,8 @@ public:
     // Adds a CUPS-PDF queue (A4), the default printer when asked.
     bool addPdfQueue(const QString& name, bool makeDefault, QString& error);
     bool removeQueue(const QString& name, QString& error);
+    // Stops a queue: jobs are taken and kept, not printed.
+    bool stopQueue(const QString& name, QString& error);
 
     // Waits until every job has been processed, then gives the PDF whose name holds token (a job title's
     // unique part); empty with error set when none came (within a generous bound).
