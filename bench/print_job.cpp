@@ -49,11 +49,13 @@ std::vector<Invoice> batch() {
     return invoices;
 }
 
-// Pages per second over the whole batch and over its slowest and fastest block of a hundred pages.
+// Pages per second over the whole batch (wall clock) and over its slowest and fastest block of a hundred
+// pages while they are drawn into the job; handing the finished job to the scheduler is timed on its own.
 struct Rates {
     QElapsedTimer clock;
-    qint64 blockStart = 0;
+    qint64 blockStart = 0, lastPage = 0, total = 0, handover = 0;
     double slowest = 1e300, fastest = 0;
+    int batches = 0;
     void page(int done) {
         if (done == 0) {
             clock.start();
@@ -65,12 +67,19 @@ struct Rates {
             fastest = std::max(fastest, rate);
             blockStart = now;
         }
+        lastPage = clock.nsecsElapsed();
+    }
+    void end() {
+        const qint64 now = clock.nsecsElapsed();
+        handover += now - lastPage;
+        total += now;
+        ++batches;
     }
     void report(benchmark::State& state) const {
-        state.counters["pages_per_s"] =
-            benchmark::Counter(double(BatchSize) * state.iterations(), benchmark::Counter::kIsRate);
+        state.counters["pages_per_s"] = double(BatchSize) * batches / (total / 1e9);
         state.counters["slowest_100_per_s"] = slowest;
         state.counters["fastest_100_per_s"] = fastest;
+        state.counters["last_page_and_handover_ms"] = handover / 1e6 / std::max(1, batches);
     }
 };
 
@@ -84,10 +93,11 @@ void drawingAlone(benchmark::State& state) {
             benchmark::DoNotOptimize(InvoicePrintJob::pageImage(invoices[size_t(i)], texts, {}).constBits());
         }
         rates.page(BatchSize);
+        rates.end();
     }
     rates.report(state);
 }
-BENCHMARK(drawingAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(drawingAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void batchToCupsQueue(benchmark::State& state) {
     if (!cups()) {
@@ -111,7 +121,7 @@ void batchToCupsQueue(benchmark::State& state) {
             return;
         }
         const PrinterJob::Result result = PrinterJob::print(printer, appDir.path() + u'/', request);
-        rates.page(BatchSize); // the last block ends when the scheduler has the job
+        rates.end(); // the batch ends when the scheduler has the job
         if (!result.ok || result.pages != BatchSize) {
             state.SkipWithError(result.error.toStdString().c_str());
             return;
@@ -119,6 +129,6 @@ void batchToCupsQueue(benchmark::State& state) {
     }
     rates.report(state);
 }
-BENCHMARK(batchToCupsQueue)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(batchToCupsQueue)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

@@ -65,12 +65,15 @@ QString jobTitle(const Request& request) {
 
 namespace {
 
-// Draws the request on a device whose painter has begun; the printer's presence is checked before each page
-// when printerName is given.
+constexpr int PresenceCheckPages = 20;
+
+// Draws the request on a device whose painter has begun; the printer's presence is checked before the first
+// page and every PresenceCheckPages pages when printerName is given.
 InvoicePrintJob::Outcome drawRequest(QPainter& painter, QPagedPaintDevice& device, const Request& request,
                                      const PrinterCalibration& calibration, const QString& printerName) {
     const auto before = [&](int done, QString& why) {
-        if (!printerName.isEmpty() && !printerExists(printerName)) {
+        // Asking CUPS for its printers takes longer than drawing a page: asked every few pages.
+        if (!printerName.isEmpty() && done % PresenceCheckPages == 0 && !printerExists(printerName)) {
             why = u"打印机“%1”已不存在。"_s.arg(printerName);
             return InvoicePrintJob::Step::Stop;
         }

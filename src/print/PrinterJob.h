@@ -45,8 +45,9 @@ bool calibrationFor(const QString& appDir, const QString& printer, const std::op
 bool choosePrinter(QPrinter& printer, const QString& name, QString& error);
 
 // Prints the request on printer (set up by choosePrinter or a print dialog) as one job. A calibration that
-// would put the page off the paper refuses the job before anything is sent. Between pages the printer must
-// still be installed: when it has gone the job is thrown away and error says so. A cancel (beforePage)
+// would put the page off the paper refuses the job before anything is sent. While pages are drawn (every 20
+// pages) and when the job ends the printer must still be installed: when it has gone the job is thrown away
+// and error says so. A cancel (beforePage)
 // finishes the job with the pages drawn so far; ok is then true and cancelled set.
 Result print(QPrinter& printer, const QString& appDir, const Request& request);
 

@@ -232,22 +232,25 @@ private slots:
         QCOMPARE(pages.size(), 2);
     }
 
-    // A printer that disappears while the batch is drawn stops it; the job is thrown away and says why.
+    // A printer that disappears while the batch is drawn stops it before its end; the job is thrown away and
+    // the message says why.
     void printerVanishingMidBatchStopsIt() {
         QString error;
         QVERIFY2(cups.addPdfQueue(u"TaxPDF-Gone"_s, false, error), qPrintable(error));
         const QString token = uniqueNumber();
-        std::vector<Invoice> invoices(3, sample(InvoiceKind::Rental, token));
+        std::vector<Invoice> invoices(60, sample(InvoiceKind::Rental, token));
+        int lastAsked = -1;
         const PrinterJob::Result result =
             printOn(u"TaxPDF-Gone"_s, invoices, u"taxtest-gone-"_s + token, [&](int done, QString&) {
                 if (done == 1)
                     cups.removeQueue(u"TaxPDF-Gone"_s, error);
+                lastAsked = done;
                 return InvoicePrintJob::Step::Go;
             });
         QVERIFY(!result.ok);
         QCOMPARE(result.pages, 0);
-        QVERIFY2(result.error.contains(u"TaxPDF-Gone"_s) && result.error.contains(u"已不存在"_s),
-                 qPrintable(result.error));
+        QVERIFY2(result.error.contains(u"打印机“TaxPDF-Gone”已不存在"_s), qPrintable(result.error));
+        QVERIFY2(lastAsked < 59, qPrintable(QString::number(lastAsked))); // stopped while drawing
         QVERIFY(!cups.anyOutput(u"gone-"_s + token));
     }
 
