@@ -38,7 +38,7 @@ bool takePrinterOptions(QStringList& args, QString& printer, std::optional<bool>
 bool load(const QString& connection, const QString& dir, const Kind& kind, const QStringList& numbers,
           std::vector<Invoice>& invoices, QString& error) {
     Database db;
-    if (!db.open(connection, dir, &error)) {
+    if (!db.open(connection, dir, error)) {
         error = u"连接数据库错误：%1"_s.arg(error);
         return false;
     }

@@ -262,7 +262,7 @@ private slots:
         const QString number = uniqueNumber();
         {
             Database db;
-            QVERIFY2(db.open(connection, app(), &error), qPrintable(error));
+            QVERIFY2(db.open(connection, app(), error), qPrintable(error));
             QVERIFY(InvoiceStore::SaveInvoice(db, sample(InvoiceKind::Construction, number)).stored());
         }
         const QStringList dir = {u"--dir"_s, appDir.path()};
@@ -310,7 +310,7 @@ private slots:
         std::optional<Invoice> loaded;
         {
             Database db;
-            QVERIFY(db.open(connection, app(), &error));
+            QVERIFY(db.open(connection, app(), error));
             loaded = InvoiceStore::LoadInvoice(db, kindOf(InvoiceKind::Construction), number);
         }
         QVERIFY(loaded);

@@ -182,7 +182,7 @@ private slots:
         const QString connection = TestDb::fresh(u"sqlite"_s, appDir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
         Database db;
-        QVERIFY2(db.open(connection, app(), &error), qPrintable(error));
+        QVERIFY2(db.open(connection, app(), error), qPrintable(error));
         const QString base = uniqueNumber().left(6);
         QStringList numbers;
         for (int i = 0; i < 5; ++i) {
