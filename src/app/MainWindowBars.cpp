@@ -54,7 +54,7 @@ void MainWindow::buildToolBar() {
     modifyButton = button(u"modifyButton"_s, u"修改"_s, QStyle::SP_FileDialogContentsView,
                           [this] { desk_->modifyInvoice(); });
     button(u"printButton"_s, u"打印"_s, QStyle::SP_ComputerIcon,
-           [this] { printInvoice(*form_, prompter_, this); });
+           [this] { printInvoice(*form_, prompter_, this, state_.appDir); });
     toolBar->addSeparator();
     button(u"databaseButton"_s, u"数据库"_s, QStyle::SP_DriveHDIcon, [this] { showNewBackupWindow(); });
     toolBar->addSeparator();

@@ -18,6 +18,7 @@
 #include "common/Prompter.h"
 #include "data/Database.h"
 #include "invoice/ValueTypes.h"
+#include "library/LibraryBatchPrint.h"
 #include "library/LibraryChanges.h"
 #include "library/LibraryCounter.h"
 #include "library/LibraryModel.h"
@@ -171,6 +172,9 @@ void InvoiceLibraryDialog::buildList() {
             [this](const QString& message) { prompter_.warn(u"读取发票库失败："_s + message); });
     connect(model_, &LibraryModel::searchWidened, this, &InvoiceLibraryDialog::countAgain);
     connect(model_, &LibraryModel::rowsChanged, this, &InvoiceLibraryDialog::listAgain);
+    batchPrint_ = new LibraryBatchPrint(
+        listView, data_, prompter_, [this]() -> const Kind& { return listedKind(); },
+        [this] { return model_->search(); });
 }
 
 void InvoiceLibraryDialog::buildManagementRow() {

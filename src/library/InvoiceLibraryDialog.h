@@ -6,6 +6,7 @@
 #include "library/LibraryFigures.h"
 #include "library/LibrarySearch.h"
 
+class LibraryBatchPrint;
 class LibraryCounter;
 class LibraryModel;
 class Prompter;
@@ -53,6 +54,8 @@ public:
     // Draws the whole list onto device (the default printer for the print button); returns the number of
     // pages.
     int printList(QPagedPaintDevice& device);
+    // Batch printing of invoices from the list (the list's context menu).
+    LibraryBatchPrint* batchPrint() const { return batchPrint_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -99,6 +102,7 @@ private:
     Prompter& prompter_;
     LibraryModel* model_ = nullptr;
     LibraryCounter* counter_ = nullptr;
+    LibraryBatchPrint* batchPrint_ = nullptr;
 
     QComboBox* kindBox = nullptr;
     QLineEdit* findNumberBox = nullptr;

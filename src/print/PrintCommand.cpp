@@ -6,25 +6,23 @@
 #include "print/InvoicePage.h"
 #include "print/PrintPreviewDialog.h"
 
-void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner) {
+void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner, const QString& appDir) {
     const Kind* kind = form.currentKind();
     if (!kind)
         return;
     if (!form.endCellEditing())
         return;
     const PageTexts texts{form.noticeText(), Layouts::CreditLine};
+    const Invoice invoice = form.invoice();
     QImage page = blankPageImage();
     try {
         ImagePageCanvas canvas(page);
-        drawInvoicePage(canvas, form.invoice(), texts);
+        drawInvoicePage(canvas, invoice, texts);
     } catch (const PageAmountError& error) {
         prompter.warn(error.message());
         return;
     }
     auto* preview = new PrintPreviewDialog(prompter, owner);
-    // The page drawn once more, as it is now, should it be saved as a PDF.
-    preview->setPage(page, [invoice = form.invoice(), texts](PageCanvas& canvas) {
-        drawInvoicePage(canvas, invoice, texts);
-    });
+    preview->setInvoice(invoice, texts, appDir);
     preview->exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class InvoiceForm;
 class Prompter;
 class QWidget;
@@ -8,4 +10,5 @@ class QWidget;
 // a new preview window over owner, modally. The page is drawn before the window exists, so an amount that is
 // not a number stops the command with a message and leaves no window behind; so does a cell that refuses
 // what is typed in it. An unknown kind does nothing.
-void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner);
+// The preview shows and prints with the calibrations kept in appDir's Config.Ini.
+void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner, const QString& appDir = {});

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -19,8 +20,11 @@
 
 #include "common/AppState.h"
 #include "common/Prompter.h"
+#include "print/InvoicePrintJob.h"
 #include "print/PageCanvas.h"
 #include "print/PagePrinting.h"
+#include "print/PreviewPrinterBar.h"
+#include "print/PrinterJob.h"
 #include "print/SavePage.h"
 
 using namespace Qt::StringLiterals;
@@ -187,6 +191,9 @@ PrintPreviewDialog::PrintPreviewDialog(Prompter& prompter, QWidget* parent)
     layout->setSpacing(0);
     layout->setMenuBar(mainMenu);
     layout->addWidget(toolBar);
+    printerBar = new PreviewPrinterBar(prompter_, this);
+    printerBar->setVisible(false); // shown with an invoice
+    layout->addWidget(printerBar);
     layout->addWidget(pageArea);
     layout->addWidget(statusBar);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -216,10 +223,35 @@ PrintPreviewDialog::PrintPreviewDialog(Prompter& prompter, QWidget* parent)
 
 PrintPreviewDialog::~PrintPreviewDialog() = default;
 
-void PrintPreviewDialog::setPage(const QImage& page, PageDrawing drawing) {
+void PrintPreviewDialog::setPage(const QImage& page) {
     page_ = page;
-    drawing_ = std::move(drawing);
     pageChanged();
+}
+
+void PrintPreviewDialog::setInvoice(const Invoice& invoice, const PageTexts& texts, const QString& appDir) {
+    invoice_ = invoice;
+    texts_ = texts;
+    appDir_ = appDir;
+    printerBar->setVisible(true);
+    {
+        const QSignalBlocker quiet(printerBar);
+        printerBar->setAppDir(appDir);
+    }
+    connect(printerBar, &PreviewPrinterBar::changed, this, &PrintPreviewDialog::drawInvoice,
+            Qt::UniqueConnection);
+    drawInvoice();
+}
+
+void PrintPreviewDialog::drawInvoice() {
+    if (!invoice_)
+        return;
+    try {
+        page_ = InvoicePrintJob::pageImage(*invoice_, texts_, printerBar->calibration());
+        pageView->setPixmap(
+            QPixmap::fromImage(InvoicePrintJob::previewImage(*invoice_, texts_, printerBar->calibration())));
+    } catch (const PageAmountError& error) {
+        prompter_.warn(error.message());
+    }
 }
 
 void PrintPreviewDialog::pageChanged() {
@@ -242,7 +274,15 @@ void PrintPreviewDialog::savePageAs() {
     if (file.isEmpty())
         return;
     QString error;
-    const bool saved = drawing_ ? savePage(drawing_, file, error) : savePageImage(page_, file, error);
+    // An invoice's page goes into a PDF drawn straight, in the mode of the chosen printer.
+    const bool saved = invoice_
+                           ? savePage(
+                                 [&](PageCanvas& canvas) {
+                                     drawInvoicePage(canvas, *invoice_, texts_,
+                                                     InvoicePrintJob::contentFor(printerBar->calibration()));
+                                 },
+                                 file, error)
+                           : savePageImage(page_, file, error);
     if (!saved)
         prompter_.fail(error);
 }
@@ -253,8 +293,20 @@ void PrintPreviewDialog::printPage() {
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
+    if (invoice_ && !printerBar->printer().isEmpty())
+        printer.setPrinterName(printerBar->printer());
     if (!choosePrinter(printer))
         return;
+    if (invoice_) {
+        // The printer chosen in the dialog prints with its own calibration and mode.
+        PrinterJob::Request request;
+        request.invoices = {*invoice_};
+        request.texts = texts_;
+        const PrinterJob::Result result = PrinterJob::print(printer, appDir_, request);
+        if (!result.ok)
+            prompter_.fail(result.error);
+        return;
+    }
     QString error;
     if (!printPageImage(printer, page_, logicalDpiX(), logicalDpiY(), error))
         prompter_.fail(error);

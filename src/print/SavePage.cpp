@@ -10,6 +10,7 @@
 
 #include "data/WholeFile.h"
 #include "print/PageCanvas.h"
+#include "print/PagePlacement.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,14 +27,13 @@ QString pageFileFormat(const QString& file) {
 
 namespace {
 
-// A one-page PDF of the page's true size, its units page pixels.
+// A one-page PDF of the page's true size (as it prints on paper), its units page pixels.
 bool writePdf(const std::function<void(QPainter&)>& paint, QIODevice& device, QString& error) {
     QPdfWriter writer(&device);
-    const QSizeF points(PageCanvas::Width * 72.0 / PageCanvas::PixelsPerInch,
-                        PageCanvas::Height * 72.0 / PageCanvas::PixelsPerInch);
-    writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    writer.setResolution(PageCanvas::PixelsPerInch);
+    writer.setPageLayout(QPageLayout(
+        QPageSize(PagePlacement::pageSizeMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setResolution(qRound(25.4 / PagePlacement::MillimetresPerPixel));
     writer.setCreator(u"地税发票打印系统"_s);
     QPainter painter;
     if (!painter.begin(&writer)) {

@@ -552,12 +552,12 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray pdf = file.readAll();
             QCOMPARE(pdfPageCount(pdf), 1);
-            // 684 x 386 pixels at 96 per inch: 513 x 289.5 points.
+            // The page's size on paper: 684 x 386 pixels of 0.254 mm, 492.5 x 277.9 points.
             static const QRegularExpression box(u"/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"_s);
             const QRegularExpressionMatch m = box.match(QString::fromLatin1(pdf));
             QVERIFY(m.hasMatch());
-            QVERIFY(qAbs(m.captured(1).toDouble() - 513) < 1);
-            QVERIFY(qAbs(m.captured(2).toDouble() - 289.5) < 1);
+            QVERIFY(qAbs(m.captured(1).toDouble() - 492.5) < 1);
+            QVERIFY(qAbs(m.captured(2).toDouble() - 277.9) < 1);
         } else {
             const QImage back(path);
             QCOMPARE(back.size(), page.size());

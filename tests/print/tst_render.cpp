@@ -11,6 +11,7 @@
 #include "print/InvoicePage.h"
 #include "print/PageCanvas.h"
 #include "print/PageFonts.h"
+#include "print/PagePlacement.h"
 #include "storage/InvoiceStore.h"
 #include "support/TestDb.h"
 #include "support/ToolRunner.h"
@@ -78,8 +79,9 @@ private slots:
             u"/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"_s);
         const QRegularExpressionMatch box = mediaBox.match(bytes);
         QVERIFY(box.hasMatch());
-        QCOMPARE(box.captured(1).toDouble(), 513.0);
-        QCOMPARE(box.captured(2).toDouble(), 290.0);
+        const QSizeF points = PagePlacement::pageSizeMm() / 25.4 * 72;
+        QCOMPARE(box.captured(1).toDouble(), double(qRound(points.width())));
+        QCOMPARE(box.captured(2).toDouble(), double(qRound(points.height())));
         QVERIFY(!bytes.contains(u"/Subtype /Image"_s));
         QVERIFY(bytes.contains(u"/FontFile2"_s) || bytes.contains(u"/FontFile3"_s));
         QVERIFY(bytes.contains(u"/ToUnicode"_s));
