@@ -95,9 +95,9 @@ SqlStatement figures(const Kind& kind, const LibrarySearch& search) {
 }
 
 SqlStatement page(const Kind& kind, const LibrarySearch& search, std::optional<qint64> fromId,
-                  std::optional<qint64> beforeId, int limit) {
+                  std::optional<qint64> beforeId, int limit, const QString& columns) {
     SqlStatement filter = where(search);
-    QString sql = u"SELECT * FROM "_s + kind.table + filter.sql;
+    QString sql = u"SELECT "_s + columns + u" FROM "_s + kind.table + filter.sql;
     bool narrowed = !filter.sql.isEmpty();
     auto narrow = [&](const QString& condition, qint64 id) {
         sql += (narrowed ? u" AND "_s : u" WHERE "_s) + condition;

@@ -56,5 +56,5 @@ SqlStatement figures(const Kind& kind, const LibrarySearch& search);
 // At most limit listed rows, from the row whose ID is fromId on (no lower bound when fromId is empty) and
 // before the row whose ID is beforeId (no upper bound when beforeId is empty).
 SqlStatement page(const Kind& kind, const LibrarySearch& search, std::optional<qint64> fromId,
-                  std::optional<qint64> beforeId, int limit);
+                  std::optional<qint64> beforeId, int limit, const QString& columns = QStringLiteral("*"));
 } // namespace LibrarySql

@@ -214,10 +214,10 @@ private:
     QSqlQuery query_;
 };
 
-// The listing for a server: the table's columns in their order, date-times as the text the server keeps
-// (the driver would make a time-zone-aware date object of each). Column names come from the kinds table
-// only; a table with a column the kind does not know is listed whole as it is.
-SqlStatement serverListing(Database& db, const Kind& kind, const LibrarySearch& search) {
+// The select list for a server: the table's columns in their order, date-times as the text the server
+// keeps (the driver would make a time-zone-aware date object of each). Column names come from the kinds
+// table only; nothing for a table with a column the kind does not know (it is listed whole as it is).
+std::optional<QString> serverColumns(Database& db, const Kind& kind) {
     const QSqlRecord record = db.connection().record(kind.table);
     QStringList select;
     for (int i = 0; i < record.count(); ++i) {
@@ -231,14 +231,74 @@ SqlStatement serverListing(Database& db, const Kind& kind, const LibrarySearch& 
             if (column.name.compare(field, Qt::CaseInsensitive) == 0)
                 known = &column;
         if (!known)
-            return LibrarySql::listing(kind, search);
+            return std::nullopt;
         select << (known->type == ValueType::DateTime ? u"CAST(%1 AS text) AS %1"_s.arg(known->name)
                                                       : known->name);
     }
-    if (select.isEmpty())
-        return LibrarySql::listing(kind, search);
-    return LibrarySql::listing(kind, search, select.join(u", "_s));
+    if (!select.contains(u"ID"_s))
+        return std::nullopt;
+    return select.join(u", "_s);
 }
+
+// Rows from a server in pages of many rows by ID, each page one result: the driver hands a forward-only
+// result over one row at a time, which costs a server's listing most of its time. Rows keep their ID order;
+// each page is read as the table stands when it is asked for.
+class ServerPagesSource : public ListedRows::Source {
+public:
+    static constexpr int PageRows = 20000;
+
+    ServerPagesSource(ListedRows& rows, Database& db, const Kind& kind, const LibrarySearch& search,
+                      const QString& columns)
+        : Source(rows), db_(db), kind_(kind), search_(search), columns_(columns) {
+        fetch();
+        const QSqlRecord record = query_->record();
+        QStringList fields;
+        for (int i = 0; i < record.count(); ++i)
+            fields << record.fieldName(i);
+        setColumns(fields, kind);
+        idAt_ = rows_.columnOf(u"ID"_s);
+    }
+    bool next() override {
+        while (!query_->next()) {
+            if (query_->lastError().isValid())
+                throw DbError(query_->lastError().text());
+            if (inPage_ < PageRows)
+                return false;
+            fetch();
+        }
+        ++inPage_;
+        beginRow();
+        const int columns = rows_.columnCount();
+        for (int i = 0; i < columns; ++i)
+            addValue(i, query_->value(i));
+        lastId_ = query_->value(idAt_).toLongLong();
+        return true;
+    }
+
+private:
+    void fetch() {
+        const SqlStatement page =
+            LibrarySql::page(kind_, search_, lastId_ ? std::optional<qint64>(*lastId_ + 1) : std::nullopt,
+                             std::nullopt, PageRows, columns_);
+        query_ = std::make_unique<QSqlQuery>(db_.connection());
+        query_->setForwardOnly(false); // the whole page as one result
+        bool ok = query_->prepare(page.sql);
+        for (int i = 0; ok && i < page.values.size(); ++i)
+            query_->bindValue(i, page.values[i]);
+        if (!ok || !query_->exec())
+            throw DbError(sqlErrorText(query_->lastError()));
+        inPage_ = 0;
+    }
+
+    Database& db_;
+    const Kind& kind_;
+    LibrarySearch search_;
+    QString columns_;
+    std::unique_ptr<QSqlQuery> query_;
+    std::optional<qint64> lastId_;
+    int inPage_ = 0;
+    int idAt_ = 0;
+};
 
 } // namespace
 
@@ -252,10 +312,13 @@ ListedRows::ListedRows(Database& db, const Kind& kind, const LibrarySearch& sear
             return;
         }
     }
-    const SqlStatement statement = reader == Reader::Fastest && !db.isSQLite()
-                                       ? serverListing(db, kind, search)
-                                       : LibrarySql::listing(kind, search);
-    source_ = std::make_unique<DriverSource>(*this, db, kind, statement);
+    if (reader == Reader::Fastest && !db.isSQLite()) {
+        if (const std::optional<QString> columns = serverColumns(db, kind)) {
+            source_ = std::make_unique<ServerPagesSource>(*this, db, kind, search, *columns);
+            return;
+        }
+    }
+    source_ = std::make_unique<DriverSource>(*this, db, kind, LibrarySql::listing(kind, search));
 }
 
 ListedRows::~ListedRows() = default;
