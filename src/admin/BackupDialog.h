@@ -6,6 +6,7 @@
 
 #include "common/AppState.h"
 
+class DatabaseMaintenance;
 class Prompter;
 class Database;
 class QLabel;
@@ -45,8 +46,10 @@ protected:
 
 private:
     bool askOverwrite();
-    // Runs work on a worker thread while this window keeps painting; returns its result.
-    bool runInBackground(const QString& label, const std::function<bool()>& work);
+    // Runs work (an operation of maintenance) on a worker thread under a progress bar with a Cancel button
+    // that cancels the operation; returns its result.
+    bool runInBackground(const QString& label, DatabaseMaintenance& maintenance,
+                         const std::function<bool()>& work);
 
     AppState& state_;
     Database& data_;

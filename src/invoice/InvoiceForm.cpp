@@ -284,6 +284,11 @@ void InvoiceForm::setFindNumber(const QString& number) {
     findNumberBox->setText(number);
 }
 
+void InvoiceForm::offerNumber(const QString& number) {
+    numberBox->setText(number);
+    numberBox->selectAll();
+}
+
 void InvoiceForm::rejectFindNumber() {
     findNumberBox->clear();
     findNumberBox->setFocus();

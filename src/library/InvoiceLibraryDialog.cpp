@@ -1,8 +1,12 @@
 #include "library/InvoiceLibraryDialog.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -20,6 +25,7 @@
 #include "invoice/ValueTypes.h"
 #include "library/LibraryChanges.h"
 #include "library/LibraryCounter.h"
+#include "library/LibraryExport.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryPrint.h"
 
@@ -105,6 +111,11 @@ InvoiceLibraryDialog::InvoiceLibraryDialog(Database& data, Prompter& prompter, Q
 
     listedTable_ = kinds().front().table;
     showFigures({}, false);
+
+    chooseExportFile = [this] {
+        return QFileDialog::getSaveFileName(this, u"导出发票库"_s, listedKind().name + u".xlsx"_s,
+                                            u"Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)"_s);
+    };
 }
 
 void InvoiceLibraryDialog::buildSearchRow() {
@@ -212,9 +223,16 @@ void InvoiceLibraryDialog::buildManagementRow() {
     // window's.
     addButton(management, u"voidedInvoicesButton"_s, u"查看废票"_s, 556, 52)->setEnabled(false);
     addButton(management, u"aboutButton"_s, u"关  于"_s, 647, 52);
+    // Below the button rows, in the little room the window has.
+    auto* exportButton = new QPushButton(u"导  出"_s, management);
+    exportButton->setObjectName(u"exportButton"_s);
+    exportButton->setGeometry(371, 79, 75, 16);
+    exportButton->setAutoDefault(false);
+    exportButton->setToolTip(u"把当前列表导出为 Excel (.xlsx) 或 CSV 文件"_s);
+    connect(exportButton, &QPushButton::clicked, this, &InvoiceLibraryDialog::exportToChosenFile);
     countingBar = new QProgressBar(management);
     countingBar->setObjectName(u"countingBar"_s);
-    countingBar->setGeometry(371, 81, 351, 10);
+    countingBar->setGeometry(465, 83, 257, 10);
     countingBar->setRange(0, 0); // busy: the number of rows is known only at the end
     countingBar->setTextVisible(false);
     countingBar->setToolTip(u"正在统计发票份数和总共金额"_s);
@@ -524,4 +542,48 @@ void InvoiceLibraryDialog::printToDefaultPrinter() {
     QApplication::restoreOverrideCursor();
     if (pages == 0)
         prompter_.warn(u"打印失败：无法使用打印机“%1”"_s.arg(target.printerName()));
+}
+
+void InvoiceLibraryDialog::exportToChosenFile() {
+    const QString path = chooseExportFile();
+    if (!path.isEmpty())
+        exportList(path);
+}
+
+bool InvoiceLibraryDialog::exportList(const QString& path) {
+    // The rows to come are known once the count has finished; until then the bar only shows it is busy.
+    const qint64 expected = counter_->isBusy() ? 0 : model_->rowCount();
+    QProgressDialog progress(u"正在导出发票库……"_s, u"取消"_s, 0, int(std::min<qint64>(expected, INT_MAX)),
+                             this);
+    progress.setObjectName(u"exportProgress"_s);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    LibraryFigures figures;
+    QString error;
+    bool written = false;
+    try {
+        written = Library::exportList(
+            path, data_, listedKind(), model_->search(), figures, error, [&progress, expected](qint64 rows) {
+                if (expected > 0)
+                    progress.setValue(int(std::min(rows, expected)));
+                else
+                    progress.setLabelText(u"正在导出发票库：已写 %1 行"_s.arg(rows));
+                QApplication::processEvents();
+                return !progress.wasCanceled();
+            });
+    } catch (const DbError& e) {
+        error = e.message();
+    }
+    progress.close();
+    if (figures.cancelled)
+        prompter_.warn(u"导出已取消，没有写入文件。"_s);
+    else if (!written)
+        prompter_.warn(u"导出失败！"_s, error);
+    else
+        prompter_.inform(
+            u"导出完毕：%1 份发票，%2 行。"_s.arg(Library::countText(figures)).arg(figures.rows));
+    return written;
 }
