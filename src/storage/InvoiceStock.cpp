@@ -174,7 +174,7 @@ QStringList reportTexts(const RangeReport& line) {
             line.range.first,
             line.range.last,
             QString::number(line.used),
-            line.voided ? QString::number(*line.voided) : u"-"_s,
+            line.voided ? QString::number(*line.voided) : u"—"_s,
             QString::number(line.unused),
             QString::number(line.gapCount),
             line.gaps.join(u' ')};
