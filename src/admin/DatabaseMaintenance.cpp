@@ -854,8 +854,9 @@ bool DatabaseMaintenance::compact(QString& error) {
         QStringList none;
         const Stage copying{&progress_, 0, 50, pagesPerStep_, &cancelled_};
         VacuumWatch watch{copying, compacted.fileName(), QFileInfo(file_).size()};
+        // Every few hundred instructions: VACUUM copies a table's rows in a handful of instructions each.
         if (copying.reports())
-            sqlite3_progress_handler(db.handle(), 10000, &VacuumWatch::check, &watch);
+            sqlite3_progress_handler(db.handle(), 500, &VacuumWatch::check, &watch);
         const bool vacuumed = db.query(u"VACUUM INTO ?"_s, none, error, native(compacted.fileName()));
         sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
         if (!vacuumed) {
