@@ -109,6 +109,8 @@ protected:
 
 private:
     void buildHeaderPanel();
+    // Gives the focus to the next (or previous) control of the window's focus chain outside from.
+    static void focusBeside(QWidget* from, bool forward);
     void buildGrid();
     QWidget* boxOf(EditingRules::HeaderBox box) const;
     // The header box that an object is or belongs to (the date editor's inner line edit is the date box).

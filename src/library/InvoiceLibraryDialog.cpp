@@ -17,11 +17,13 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableView>
 
 #include "common/Prompter.h"
 #include "data/Database.h"
+#include "invoice/CalendarPopup.h"
 #include "invoice/ValueTypes.h"
 #include "library/LibraryChanges.h"
 #include "library/LibraryCounter.h"
@@ -56,7 +58,8 @@ QPushButton* addButton(QWidget* parent, const QString& name, const QString& text
 
 LibraryDateEdit::LibraryDateEdit(QWidget* parent) : QDateEdit(parent) {
     setDisplayFormat(ValueTypes::ShortDateFormat);
-    setCalendarPopup(true);
+    setCalendarPopup(true);             // the drop-down arrow's calendar
+    CalendarPopup::attach(this, false); // the same from the keyboard
     setMinimumDate(EmptyDate);
     setSpecialValueText(u" "_s);
     setDate(EmptyDate);
@@ -111,6 +114,24 @@ InvoiceLibraryDialog::InvoiceLibraryDialog(Database& data, Prompter& prompter, Q
 
     listedTable_ = kinds().front().table;
     showFigures({}, false);
+
+    // Keys for the commands beyond Tab and Space (the README lists them).
+    auto key = [this](QKeySequence keys, const char* name, std::function<void()> run) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setObjectName(QString::fromLatin1(name));
+        connect(shortcut, &QShortcut::activated, this, std::move(run));
+    };
+    key(Qt::Key_F5, "refreshKey", [this] { listWholeTable(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_E), "exportKey", [this] { exportToChosenFile(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_P), "printKey", [this] { printToDefaultPrinter(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_F), "findNumberKey",
+        [this] { findNumberBox->setFocus(Qt::ShortcutFocusReason); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_N), "findNameKey",
+        [this] { findNameBox->setFocus(Qt::ShortcutFocusReason); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_D), "datesKey",
+        [this] { fromDateBox->setFocus(Qt::ShortcutFocusReason); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_L), "listKey",
+        [this] { listView->setFocus(Qt::ShortcutFocusReason); });
 
     chooseExportFile = [this] {
         return QFileDialog::getSaveFileName(this, u"导出发票库"_s, listedKind().name + u".xlsx"_s,
