@@ -27,7 +27,8 @@ void MainWindow::buildToolBar() {
     toolBar->setFixedHeight(49);
     toolBar->setIconSize(QSize(20, 20));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // Each button answers a function key as well (the README lists them), shown in its tip.
+    // Each button answers a key as well (the README lists them), shown in its tip. Save and Print take the
+    // keys the menu shows beside its items of the same name, which do nothing themselves.
     auto button = [&](const QString& name, const QString& caption, QStyle::StandardPixmap glyph,
                       std::function<void()> command, QKeySequence key = {}) {
         auto* b = new QToolButton(toolBar);
@@ -59,7 +60,7 @@ void MainWindow::buildToolBar() {
         u"newButton"_s, u"新建"_s, QStyle::SP_FileIcon, [this] { desk_->newInvoice(); }, Qt::Key_F3);
     saveButton = button(
         u"saveButton"_s, u"保存"_s, QStyle::SP_DialogSaveButton, [this] { desk_->saveInvoice(); },
-        Qt::Key_F4);
+        QKeySequence(Qt::CTRL | Qt::Key_S));
     // Tab reaches Save after the grid.
     saveButton->setFocusPolicy(Qt::TabFocus);
     modifyButton = button(
@@ -67,7 +68,7 @@ void MainWindow::buildToolBar() {
         Qt::Key_F6);
     button(
         u"printButton"_s, u"打印"_s, QStyle::SP_ComputerIcon,
-        [this] { printInvoice(*form_, prompter_, this); }, Qt::Key_F7);
+        [this] { printInvoice(*form_, prompter_, this); }, QKeySequence(Qt::CTRL | Qt::Key_P));
     toolBar->addSeparator();
     button(
         u"databaseButton"_s, u"数据库"_s, QStyle::SP_DriveHDIcon, [this] { showNewBackupWindow(); },
@@ -149,8 +150,8 @@ void MainWindow::buildMenu() {
          {{"softwareInfoAction", u"软件信息(&P)"_s, true, {}, about},
           {"aboutAction", u"关于软件(&A)"_s, true, {}, about}}},
     };
-    // A shortcut belongs to the first item in menu order that carries it; a later item shows the keys but
-    // does not answer them (so Ctrl+N opens operator management, never a new invoice).
+    // A shortcut belongs to the first item in menu order that carries it and does something; another item
+    // shows the keys but does not answer them (so Ctrl+N opens operator management, never a new invoice).
     QList<QKeySequence> taken;
     for (const Menu& m : menus) {
         QMenu* menu = menuBar()->addMenu(m.caption);
@@ -164,7 +165,9 @@ void MainWindow::buildMenu() {
             action->setObjectName(QString::fromLatin1(item.name));
             action->setEnabled(item.enabled);
             if (!item.shortcut.isEmpty()) {
-                if (taken.contains(item.shortcut)) {
+                // An item that does nothing only shows its keys: they belong to the tool button of the same
+                // command (Ctrl+S saves, Ctrl+P prints).
+                if (taken.contains(item.shortcut) || !item.run) {
                     action->setText(item.caption + u'\t' + item.shortcut.toString(QKeySequence::NativeText));
                 } else {
                     taken << item.shortcut;

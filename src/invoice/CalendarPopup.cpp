@@ -18,11 +18,16 @@ CalendarPopup::CalendarPopup(QDateTimeEdit* box, bool openOnDoubleClick)
 }
 
 bool CalendarPopup::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
         const bool opens = (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) ||
                            (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
         if (opens && !box_->isReadOnly()) {
+            // The keys are the box's while it has the focus, whatever shortcut the window gives them.
+            if (event->type() == QEvent::ShortcutOverride) {
+                key->accept();
+                return true;
+            }
             open();
             return true;
         }

@@ -229,10 +229,15 @@ private slots:
         QCOMPARE(sheet.rows.size(), 1 + 3 + 1);
         QCOMPARE(sheet.cell(4, 3).value(), 3000.0);
 
-        // A cancelled save dialog exports nothing.
+        // Ctrl+E asks for the file as the button does; a cancelled save dialog exports nothing.
         prompter.prompts.clear();
-        window.chooseExportFile = [] { return QString(); };
-        exportButton->click();
+        int asked = 0;
+        window.chooseExportFile = [&] {
+            ++asked;
+            return QString();
+        };
+        QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_E));
+        QCOMPARE(asked, 1);
         QVERIFY(prompter.prompts.isEmpty());
     }
 
