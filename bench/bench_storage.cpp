@@ -85,7 +85,7 @@ Database* database(int provider, int rows, QString& error) {
         }
         entry.pgName = u"bench_storage_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(rows);
         Database admin;
-        if (!admin.open(server, QString(), &entry.error)) {
+        if (!admin.open(server, QString(), entry.error)) {
             error = entry.error;
             return nullptr;
         }
@@ -99,13 +99,13 @@ Database* database(int provider, int rows, QString& error) {
         target.database = entry.pgName;
         connection = target.toString();
         Database schema;
-        if (!schema.open(connection, QString(), &entry.error) ||
+        if (!schema.open(connection, QString(), entry.error) ||
             !Schema::create(schema, u"admin"_s, u"admin-password"_s, entry.error)) {
             error = entry.error;
             return nullptr;
         }
     }
-    if (!db->open(connection, tempDir().path(), &entry.error)) {
+    if (!db->open(connection, tempDir().path(), entry.error)) {
         error = entry.error;
         return nullptr;
     }
@@ -137,7 +137,8 @@ void dropServerDatabases() {
     if (names.isEmpty())
         return;
     Database admin;
-    if (!admin.open(server, QString()))
+    QString error;
+    if (!admin.open(server, QString(), error))
         return;
     for (const QString& name : names) {
         try {
