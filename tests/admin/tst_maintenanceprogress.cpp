@@ -38,13 +38,13 @@ struct ProgramDir {
         QString error;
         if (!Schema::createSQLiteFile(file(), TestDb::AdminName, TestDb::AdminPassword, error) ||
             !Schema::createSQLiteFile(restoreSource(), TestDb::AdminName, TestDb::AdminPassword, error) ||
-            !live.open(Connection, appDir, &error)) {
+            !live.open(Connection, appDir, error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }
         store(live, invoices);
         Database other;
-        if (!other.open(u"Provider=SQLite;Data Source=%1"_s.arg(restoreSource()), appDir, &error)) {
+        if (!other.open(u"Provider=SQLite;Data Source=%1"_s.arg(restoreSource()), appDir, error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }

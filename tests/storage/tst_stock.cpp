@@ -25,7 +25,7 @@ class TestStock : public QObject {
         QFETCH(QString, provider);
         QString error;
         const QString link = TestDb::fresh(provider, dir_.path(), error);
-        if (link.isEmpty() || !db.open(link, dir_.path(), &error)) {
+        if (link.isEmpty() || !db.open(link, dir_.path(), error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }
@@ -136,7 +136,7 @@ private slots:
         db.close();
         QVERIFY(!db.isOpen());
         QString error;
-        QVERIFY2(db.open(connection, dir_.path(), &error), qPrintable(error));
+        QVERIFY2(db.open(connection, dir_.path(), error), qPrintable(error));
         QVERIFY(db.connection().tables().contains(u"InvoiceStock"_s, Qt::CaseInsensitive));
         addRange(db, rental, u"00000001"_s, u"00000002"_s);
         QCOMPARE(InvoiceStock::nextNumber(db, rental), u"00000001"_s);
