@@ -208,7 +208,7 @@ void BackupDialog::runBackupOrRestore() {
         // ".MDB" is always appended: the name x.mdb gives x.mdb.MDB.
         const QString target = backupFile_ + u".MDB"_s;
         if (!QFileInfo::exists(target) || askOverwrite()) {
-            const bool ok = runInBackground(u"正在备份数据库……"_s, maintenance,
+            const bool ok = runWithProgress(u"正在备份数据库……"_s, maintenance, false,
                                             [&] { return maintenance.backup(target, error); });
             if (ok)
                 prompter_.warn(u"备份成功！   "_s);
@@ -224,7 +224,7 @@ void BackupDialog::runBackupOrRestore() {
         } else if (!maintenance.connectedToFile(error)) {
             prompter_.fail(u"恢复失败！\n%1"_s.arg(error));
         } else if (!QFileInfo::exists(maintenance.databaseFile()) || askOverwrite()) {
-            const bool ok = runInBackground(u"正在还原数据库……"_s, maintenance,
+            const bool ok = runWithProgress(u"正在还原数据库……"_s, maintenance, false,
                                             [&] { return maintenance.restore(restoreFile_, error); });
             if (ok)
                 prompter_.warn(u"恢复成功！   "_s);
@@ -259,7 +259,7 @@ void BackupDialog::compactDatabase() {
         bool ok = DatabaseMaintenance::fileKilobytes(path, kb, error);
         if (ok) {
             prompter_.show(u"数据库未压缩时大小:%1 KB"_s.arg(kb), CompactCaption, PromptKind::Information);
-            ok = runInBackground(u"正在进行数据压缩......"_s, maintenance,
+            ok = runWithProgress(u"正在进行数据压缩......"_s, maintenance, true,
                                  [&] { return maintenance.compact(error); }) &&
                  DatabaseMaintenance::fileKilobytes(path, kb, error);
         }
@@ -279,19 +279,8 @@ void BackupDialog::compactDatabase() {
     accept();
 }
 
-bool BackupDialog::runInBackground(const QString& label, DatabaseMaintenance& maintenance,
+bool BackupDialog::runWithProgress(const QString& label, DatabaseMaintenance& maintenance, bool background,
                                    const std::function<bool()>& work) {
-    // The worker reports into these; the bar reads them a few times a second.
-    std::atomic<int> percent{0};
-    std::atomic<bool> cancel{false};
-    maintenance.setProgress([&](int done) {
-        percent = done;
-        return !cancel.load();
-    });
-    bool result = false;
-    QThread* thread = QThread::create([&] { result = work(); });
-    QEventLoop loop;
-    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     QProgressDialog progress(label, u"取消"_s, 0, 100, this);
     progress.setObjectName(u"maintenanceProgress"_s);
     progress.setWindowTitle(windowTitle());
@@ -301,13 +290,34 @@ bool BackupDialog::runInBackground(const QString& label, DatabaseMaintenance& ma
     // Shown at once: while it is up, it alone takes the operator's input.
     progress.setMinimumDuration(0);
     progress.setValue(0);
-    connect(&progress, &QProgressDialog::canceled, &progress, [&] {
-        cancel = true;
-        progress.setLabelText(u"正在取消……"_s);
+    bool result = false;
+    if (!background) {
+        maintenance.setProgress([&progress](int percent) {
+            progress.setValue(percent);
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+        result = work();
+        maintenance.setProgress({});
+        return result;
+    }
+    // The worker reports into these; the bar reads them a few times a second.
+    std::atomic<int> percent{0};
+    std::atomic<bool> cancel{false};
+    maintenance.setProgress([&](int done) {
+        percent = done;
+        return !cancel.load();
     });
+    connect(&progress, &QProgressDialog::canceled, &progress, [&] { cancel = true; });
     QTimer poll;
-    connect(&poll, &QTimer::timeout, &progress, [&] { progress.setValue(percent.load()); });
+    connect(&poll, &QTimer::timeout, &progress, [&] {
+        if (!cancel)
+            progress.setValue(percent.load());
+    });
     poll.start(100);
+    QThread* thread = QThread::create([&] { result = work(); });
+    QEventLoop loop;
+    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();
     if (!thread->isFinished())
         loop.exec();

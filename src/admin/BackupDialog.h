@@ -46,9 +46,12 @@ protected:
 
 private:
     bool askOverwrite();
-    // Runs work (an operation of maintenance) on a worker thread under a progress bar with a Cancel button
-    // that cancels the operation; returns its result.
-    bool runInBackground(const QString& label, DatabaseMaintenance& maintenance,
+    // Runs work (an operation of maintenance) under a progress bar with a Cancel button that cancels the
+    // operation; returns its result. In the background, work runs on a worker thread while this window keeps
+    // painting (the compaction, which has released the program's connection first); otherwise here, the bar
+    // taking its turn between the steps of the copy (backup and restore, which may close and reopen the
+    // program's connection, which only its own thread may do).
+    bool runWithProgress(const QString& label, DatabaseMaintenance& maintenance, bool background,
                          const std::function<bool()>& work);
 
     AppState& state_;

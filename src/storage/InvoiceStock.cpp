@@ -120,12 +120,23 @@ void addRange(Database& db, const Range& range, const QString& addedBy) {
 
 std::optional<QString> nextNumber(Database& db, const Kind& kind) {
     for (const Range& range : ranges(db, kind)) {
-        const std::vector<QString> spent =
-            spentNumbers(usedNumbers(db, kind, range), voidedNumbers(db, kind, range));
-        if (spent.empty())
+        // The highest number used, read downwards through the index until one of the range's width comes.
+        std::optional<QString> highest;
+        QSqlQuery query = db.run(
+            u"SELECT 发票号码 FROM %1 WHERE 发票号码 >= ? AND 发票号码 <= ? ORDER BY 发票号码 DESC"_s.arg(
+                kind.table),
+            {range.first, range.last});
+        while (!highest && query.next())
+            if (range.holds(query.value(0).toString()))
+                highest = query.value(0).toString();
+        if (const std::optional<std::vector<QString>> voided = voidedNumbers(db, kind, range))
+            for (const QString& number : *voided)
+                if (!highest || number > *highest)
+                    highest = number;
+        if (!highest)
             return range.first;
-        if (spent.back() < range.last)
-            return numberText(valueOf(spent.back()) + 1, range.first.size());
+        if (*highest < range.last)
+            return numberText(valueOf(*highest) + 1, range.first.size());
     }
     return std::nullopt;
 }
