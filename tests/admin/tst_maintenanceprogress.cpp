@@ -126,10 +126,11 @@ private slots:
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
         QVERIFY(seen.first() >= 0 && seen.last() <= 100);
         QVERIFY(seen.last() >= 90);
-        // Every stage reports: the copy in (restore) or the compacted copy (compact), the copy of the previous
-        // content (restore), the writing over the database.
+        // Every stage reports: the copy in (restore) or the compacted copy (compact), the copy of the
+        // previous content (restore), the writing over the database.
         auto reportsWithin = [&](int from, int to) {
-            return std::any_of(seen.begin(), seen.end(), [&](int percent) { return percent >= from && percent < to; });
+            return std::any_of(seen.begin(), seen.end(),
+                               [&](int percent) { return percent >= from && percent < to; });
         };
         if (operation == Operation::Restore)
             QVERIFY(reportsWithin(0, 40) && reportsWithin(40, 60) && reportsWithin(60, 101));
@@ -143,10 +144,12 @@ private slots:
     // Cancelled at any report (the first, one in the middle of each stage, the last), nothing has changed.
     void cancelledLeavesEverythingAsItWas_data() {
         QTest::addColumn<Operation>("operation");
-        QTest::addColumn<int>("cancelFrom"); // cancel at the first report of at least this percent; -1: the last
+        QTest::addColumn<int>(
+            "cancelFrom"); // cancel at the first report of at least this percent; -1: the last
         QTest::addColumn<bool>("backupExists");
-        for (const auto& [name, operation] :
-             {std::pair{"backup", Operation::Backup}, {"restore", Operation::Restore}, {"compact", Operation::Compact}})
+        for (const auto& [name, operation] : {std::pair{"backup", Operation::Backup},
+                                              {"restore", Operation::Restore},
+                                              {"compact", Operation::Compact}})
             for (const int from : {0, 30, 50, 70, -1})
                 QTest::addRow("%s at %d", name, from) << operation << from << (from == 30);
     }
