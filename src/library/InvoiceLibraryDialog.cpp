@@ -579,9 +579,11 @@ bool InvoiceLibraryDialog::exportList(const QString& path) {
     progress.setObjectName(u"exportProgress"_s);
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
+    // Shown at once: while it is up, the list takes no clicks (another export, another kind) meanwhile.
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
     LibraryFigures figures;
     QString error;
     bool written = false;

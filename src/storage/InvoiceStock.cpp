@@ -192,14 +192,15 @@ QStringList reportTexts(const RangeReport& line) {
 }
 
 std::optional<std::vector<QString>> voidedNumbers(Database& db, const Kind& kind, const Range& range) {
-    // Voided invoices are counted once an archive of them is kept: the table below, one row per voided
-    // invoice line with the kind's code and the invoice number. Without it a voided number is a gap.
-    static const QString archive = u"VoidArchive"_s;
+    // Voided invoices count once they are kept: the archive holds one entry per void, by kind code and
+    // number. A database without it counts a voided number as a gap.
+    static const QString archive = u"VoidedInvoices"_s;
     if (!db.connection().tables(QSql::Tables).contains(archive, Qt::CaseInsensitive))
         return std::nullopt;
-    QSqlQuery query = db.run(
-        u"SELECT DISTINCT 发票号码 FROM %1 WHERE kind = ? AND 发票号码 >= ? AND 发票号码 <= ?"_s.arg(archive),
-        {kind.code, range.first, range.last});
+    QSqlQuery query =
+        db.run(u"SELECT DISTINCT invoice_number FROM %1 WHERE kind_code = ? AND invoice_number >= ? "
+               u"AND invoice_number <= ?"_s.arg(archive),
+               {kind.code, range.first, range.last});
     std::vector<QString> numbers;
     while (query.next())
         if (range.holds(query.value(0).toString()))

@@ -127,6 +127,37 @@ private slots:
             !InvoiceStock::outsideRecordedRanges(db, *kindByCode(u"FP03"_s), u"99999999"_s)); // none recorded
     }
 
+    // Once voided invoices are kept, a voided number is counted as voided rather than as a gap, and the offer
+    // goes on after it.
+    void voidedNumbersCountOnceKept_data() { addProviderRows(); }
+    void voidedNumbersCountOnceKept() {
+        Database db;
+        QVERIFY(open(db));
+        addRange(db, rental, u"00000001"_s, u"00000010"_s);
+        for (const QString& number : {u"00000001"_s, u"00000002"_s, u"00000005"_s})
+            store(db, rental, number);
+        QCOMPARE(InvoiceStock::report(db, rental)[0].gaps, QStringList{u"00000003-00000004"_s});
+        // The archive as the void keeps it (the columns a void fills in at least).
+        db.run(u"CREATE TABLE IF NOT EXISTS VoidedInvoices (kind_code TEXT NOT NULL, invoice_number TEXT NOT "
+               u"NULL, "
+               u"voided_by TEXT NOT NULL, voided_at TEXT NOT NULL, rows_json TEXT NOT NULL)"_s);
+        auto voidNumber = [&](const QString& kindCode, const QString& number) {
+            db.run(u"INSERT INTO VoidedInvoices (kind_code, invoice_number, voided_by, voided_at, rows_json) "
+                   u"VALUES (?, ?, 'admin', '2026-12-13 08:00:00', '[]')"_s,
+                   {kindCode, number});
+        };
+        voidNumber(u"FP01"_s, u"00000003"_s);
+        voidNumber(u"FP01"_s, u"00000003"_s); // voided, stored again, voided again: one number
+        voidNumber(u"FP02"_s, u"00000004"_s); // another kind's
+        voidNumber(u"FP01"_s, u"00000006"_s);
+        const InvoiceStock::RangeReport line = InvoiceStock::report(db, rental)[0];
+        QCOMPARE(line.used, 3);
+        QCOMPARE(line.voided, 2);
+        QCOMPARE(line.gaps, QStringList{u"00000004"_s});
+        QCOMPARE(line.unused, 4);
+        QCOMPARE(InvoiceStock::nextNumber(db, rental), u"00000007"_s);
+    }
+
     void olderDatabaseGainsTheTable_data() { addProviderRows(); }
     void olderDatabaseGainsTheTable() {
         Database db;
