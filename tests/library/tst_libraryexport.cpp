@@ -236,6 +236,8 @@ private slots:
             ++asked;
             return QString();
         };
+        window.activateWindow(); // the export's progress window had the focus
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_E));
         QCOMPARE(asked, 1);
         QVERIFY(prompter.prompts.isEmpty());
