@@ -65,10 +65,6 @@ QString runText(qint64 from, qint64 to, qsizetype width) {
 
 } // namespace
 
-qint64 Range::size() const {
-    return valueOf(last) - valueOf(first) + 1;
-}
-
 bool Range::holds(const QString& number) const {
     return number.size() == first.size() && allDigits(number) && number >= first && number <= last;
 }
@@ -156,8 +152,8 @@ std::vector<RangeReport> report(Database& db, const Kind& kind) {
         const std::optional<std::vector<QString>> voided = voidedNumbers(db, kind, range);
         const std::vector<QString> spent = spentNumbers(used, voided);
         line.used = qint64(used.size());
-        if (voided)
-            line.voided = qint64(voided->size());
+        if (voided) // a number voided and then stored again counts as used
+            line.voided = qint64(spent.size() - used.size());
         const qsizetype width = range.first.size();
         qint64 expected = valueOf(range.first); // the next number a run of spent numbers would go on with
         for (const QString& number : spent) {

@@ -22,12 +22,12 @@ struct Range {
     QString kindCode; // FP01 .. FP05
     QString first;    // both of the same width, first <= last
     QString last;
-    qint64 size() const;
     bool holds(const QString& number) const;
 };
 
 // What a range's numbers have become. The numbers up to the highest one used or voided are spent: each is
-// used, voided or a gap (a form skipped or lost); the numbers after it are not yet used.
+// used, voided (and not stored again) or a gap (a form skipped or lost); the numbers after it are not yet
+// used. The four counts add up to the size of the range.
 struct RangeReport {
     Range range;
     qint64 used = 0;

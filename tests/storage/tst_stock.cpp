@@ -150,6 +150,7 @@ private slots:
         voidNumber(u"FP01"_s, u"00000003"_s); // voided, stored again, voided again: one number
         voidNumber(u"FP02"_s, u"00000004"_s); // another kind's
         voidNumber(u"FP01"_s, u"00000006"_s);
+        voidNumber(u"FP01"_s, u"00000005"_s); // voided, then stored again: used
         const InvoiceStock::RangeReport line = InvoiceStock::report(db, rental)[0];
         QCOMPARE(line.used, 3);
         QCOMPARE(line.voided, 2);
