@@ -193,6 +193,9 @@ void InvoiceLibraryDialog::buildList() {
     listView->horizontalHeader()->setResizeContentsPrecision(LibraryModel::PageSize);
     connect(listView, &QTableView::clicked, this,
             [this](const QModelIndex& index) { rememberClickedRow(index.row() + 1); });
+    // Enter on the current row is the keyboard's click.
+    connect(listView, &QTableView::activated, this,
+            [this](const QModelIndex& index) { rememberClickedRow(index.row() + 1); });
     connect(listView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int) { rememberClickedRow(0); });
     connect(listView->verticalHeader(), &QHeaderView::sectionClicked, this,
