@@ -12,6 +12,7 @@ class InvoiceForm;
 class InvoiceLibraryDialog;
 class OperatorsDialog;
 class Prompter;
+class StockDialog;
 class QAction;
 class QLabel;
 class QTextBrowser;
@@ -44,6 +45,7 @@ public:
     InvoiceLibraryDialog* libraryWindow() const { return libraryWindow_; }
     BackupDialog* backupWindow() const { return backupWindow_; }
     AboutDialog* aboutWindow() const { return aboutWindow_; }
+    StockDialog* stockWindow() const { return stockWindow_; }
 
     // Sets currentKind and starts a new invoice of that kind.
     void switchKind(const QString& kindCode);
@@ -62,6 +64,7 @@ private:
     void showOperators();
     void showLibrary();
     void showNewBackupWindow();
+    void showStock();
     // Save and Modify are available as the entry mode says.
     void followEntryMode(EntryMode mode);
     void buildToolBar();
@@ -87,4 +90,5 @@ private:
     InvoiceLibraryDialog* libraryWindow_ = nullptr;
     BackupDialog* backupWindow_ = nullptr;
     AboutDialog* aboutWindow_ = nullptr;
+    StockDialog* stockWindow_ = nullptr;
 };

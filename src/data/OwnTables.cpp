@@ -22,6 +22,11 @@ const QList<OwnTable>& ownTables() {
         // whether a name exists); blocked_until is in seconds since 1970, UTC.
         {u"LoginThrottle"_s,
          u"CREATE TABLE IF NOT EXISTS LoginThrottle (operator_name TEXT PRIMARY KEY, failures INTEGER NOT NULL, blocked_until BIGINT NOT NULL)"_s},
+        // Packs of paper invoices received, per kind: the first and last number as written on the forms
+        // (digit
+        // strings of one width, so that they compare as text); added_at as stored dates are.
+        {u"InvoiceStock"_s,
+         u"CREATE TABLE IF NOT EXISTS InvoiceStock (kind TEXT NOT NULL, first_number TEXT NOT NULL, last_number TEXT NOT NULL, added_by TEXT NOT NULL, added_at TEXT NOT NULL, PRIMARY KEY (kind, first_number))"_s},
     };
     return tables;
 }

@@ -3,6 +3,8 @@
 #include <QDateEdit>
 #include <QDialog>
 
+#include <functional>
+
 #include "library/LibraryFigures.h"
 #include "library/LibrarySearch.h"
 
@@ -56,6 +58,12 @@ public:
     int printList(QPagedPaintDevice& device);
     // Batch printing of invoices from the list (the list's context menu).
     LibraryBatchPrint* batchPrint() const { return batchPrint_; }
+    // Writes the list as now searched to path, as an Excel workbook (.xlsx) or as CSV by its extension,
+    // showing progress with a Cancel button; a cancelled or failed export leaves no file and says why.
+    // True when the file was written.
+    bool exportList(const QString& path);
+    // Runs the save dialog of the export; returns the chosen name, empty when cancelled. Tests replace it.
+    std::function<QString()> chooseExportFile;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,6 +85,7 @@ private:
     void switchEditing();
     void voidClickedInvoice();
     void printToDefaultPrinter();
+    void exportToChosenFile();
     // row in grid coordinates: row 0 is the heading row, 1 the first data row.
     void rememberClickedRow(int row);
 
