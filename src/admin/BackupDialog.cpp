@@ -14,7 +14,9 @@
 #include <QThread>
 
 #include "admin/DatabaseMaintenance.h"
+#include "admin/MaintenanceTrail.h"
 #include "common/Prompter.h"
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -209,7 +211,8 @@ void BackupDialog::runBackupOrRestore() {
             const bool ok = maintenance.backup(target, error);
             QApplication::restoreOverrideCursor();
             if (ok)
-                prompter_.warn(u"备份成功！   "_s);
+                prompter_.warn(u"备份成功！   "_s,
+                               recordInTrail(AuditTrail::Action::Backup, QDir::toNativeSeparators(target)));
             else
                 prompter_.fail(u"备份失败！\n%1"_s.arg(error));
         }
@@ -224,7 +227,8 @@ void BackupDialog::runBackupOrRestore() {
             const bool ok = maintenance.restore(restoreFile_, error);
             QApplication::restoreOverrideCursor();
             if (ok)
-                prompter_.warn(u"恢复成功！   "_s);
+                prompter_.warn(u"恢复成功！   "_s, recordInTrail(AuditTrail::Action::Restore,
+                                                                 QDir::toNativeSeparators(restoreFile_)));
             else
                 prompter_.fail(u"恢复失败！\n%1"_s.arg(error));
         }
@@ -246,17 +250,21 @@ void BackupDialog::compactDatabase() {
         return;
     }
     maintenance.release();
+    QString compactedSize; // the sizes before and after, once the compaction has succeeded
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (prompter_.show(u"确定数据库压缩吗？"_s, CompactCaption, PromptKind::Question) == PromptAnswer::Yes) {
         const QString path = maintenance.databaseFile();
         QString error;
         qint64 kb = 0;
         bool ok = DatabaseMaintenance::fileKilobytes(path, kb, error);
+        const qint64 before = kb;
         if (ok) {
             prompter_.show(u"数据库未压缩时大小:%1 KB"_s.arg(kb), CompactCaption, PromptKind::Information);
             ok = runInBackground(u"正在进行数据压缩......"_s, [&] { return maintenance.compact(error); }) &&
                  DatabaseMaintenance::fileKilobytes(path, kb, error);
         }
+        if (ok)
+            compactedSize = u"%1 KB → %2 KB"_s.arg(before).arg(kb);
         if (ok)
             prompter_.show(u"数据库压缩完毕！\n数据库压缩后大小:%1 KB"_s.arg(kb), CompactCaption,
                            PromptKind::Information);
@@ -268,7 +276,15 @@ void BackupDialog::compactDatabase() {
     QApplication::restoreOverrideCursor();
     if (!reopened)
         prompter_.fail(u"连接数据库错误：%1"_s.arg(reopenError));
+    else if (!compactedSize.isEmpty())
+        if (const QString note = recordInTrail(AuditTrail::Action::Compact, compactedSize); !note.isEmpty())
+            prompter_.warn(note);
     accept();
+}
+
+QString BackupDialog::recordInTrail(const QString& action, const QString& detail) {
+    const QString error = MaintenanceTrail::record(data_, action, detail);
+    return error.isEmpty() ? QString() : u"未能记入操作日志：%1"_s.arg(error);
 }
 
 bool BackupDialog::runInBackground(const QString& label, const std::function<bool()>& work) {

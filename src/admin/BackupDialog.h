@@ -47,6 +47,8 @@ private:
     bool askOverwrite();
     // Runs work on a worker thread while this window keeps painting; returns its result.
     bool runInBackground(const QString& label, const std::function<bool()>& work);
+    // Records a finished backup, restore or compaction in the audit trail; empty, or a note of the failure.
+    QString recordInTrail(const QString& action, const QString& detail);
 
     AppState& state_;
     Database& data_;

@@ -5,6 +5,7 @@
 #include "common/AppState.h"
 
 class AboutDialog;
+class AuditTrailDialog;
 class BackupDialog;
 class Database;
 class InvoiceDesk;
@@ -44,6 +45,7 @@ public:
     InvoiceLibraryDialog* libraryWindow() const { return libraryWindow_; }
     BackupDialog* backupWindow() const { return backupWindow_; }
     AboutDialog* aboutWindow() const { return aboutWindow_; }
+    AuditTrailDialog* auditTrailWindow() const { return auditTrailWindow_; }
 
     // Sets currentKind and starts a new invoice of that kind.
     void switchKind(const QString& kindCode);
@@ -61,6 +63,8 @@ private:
     void showAbout();
     void showOperators();
     void showLibrary();
+    // The audit trail, for administrators; anyone else is told it is not for him.
+    void showAuditTrail();
     void showNewBackupWindow();
     // Save and Modify are available as the entry mode says.
     void followEntryMode(EntryMode mode);
@@ -87,4 +91,5 @@ private:
     InvoiceLibraryDialog* libraryWindow_ = nullptr;
     BackupDialog* backupWindow_ = nullptr;
     AboutDialog* aboutWindow_ = nullptr;
+    AuditTrailDialog* auditTrailWindow_ = nullptr;
 };

@@ -54,7 +54,7 @@ void MainWindow::buildToolBar() {
     modifyButton = button(u"modifyButton"_s, u"修改"_s, QStyle::SP_FileDialogContentsView,
                           [this] { desk_->modifyInvoice(); });
     button(u"printButton"_s, u"打印"_s, QStyle::SP_ComputerIcon,
-           [this] { printInvoice(*form_, prompter_, this); });
+           [this] { printInvoice(*form_, prompter_, this, state_.entryMode == EntryMode::Voided); });
     toolBar->addSeparator();
     button(u"databaseButton"_s, u"数据库"_s, QStyle::SP_DriveHDIcon, [this] { showNewBackupWindow(); });
     toolBar->addSeparator();
@@ -115,7 +115,7 @@ void MainWindow::buildMenu() {
           separator,
           {"settingsAction", u"系统设置(&O)"_s, false, {}, {}},
           separator,
-          {"systemLogAction", u"系统日志(&R)"_s, false, {}, {}}}},
+          {"systemLogAction", u"系统日志(&R)"_s, true, {}, [this] { showAuditTrail(); }}}},
         {"windowMenu",
          u"【窗口】&W"_s,
          {{"toolBarAction", u"工具栏(&T)"_s, false, {}, {}},

@@ -3,6 +3,8 @@
 #include <QDateEdit>
 #include <QDialog>
 
+#include "invoice/Invoice.h"
+
 #include "library/LibraryFigures.h"
 #include "library/LibrarySearch.h"
 
@@ -17,6 +19,7 @@ class QPagedPaintDevice;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class VoidedInvoicesDialog;
 
 // A date editor that can also be empty (shown blank): an empty editor leaves its end of a date range open.
 // Delete empties it; clicking, typing a digit or stepping an empty editor starts from today.
@@ -53,6 +56,12 @@ public:
     // Draws the whole list onto device (the default printer for the print button); returns the number of
     // pages.
     int printList(QPagedPaintDevice& device);
+    // The window of voided invoices (查看废票); null until first opened.
+    VoidedInvoicesDialog* voidedWindow() const { return voidedWindow_; }
+
+signals:
+    // A voided invoice chosen in 查看废票 to be shown on the main window's form; the window has closed.
+    void voidedInvoiceChosen(const Invoice& invoice);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,6 +82,7 @@ private:
     void listWholeTable();
     void switchEditing();
     void voidClickedInvoice();
+    void showVoidedInvoices();
     void printToDefaultPrinter();
     // row in grid coordinates: row 0 is the heading row, 1 the first data row.
     void rememberClickedRow(int row);
@@ -97,6 +107,7 @@ private:
 
     Database& data_;
     Prompter& prompter_;
+    VoidedInvoicesDialog* voidedWindow_ = nullptr;
     LibraryModel* model_ = nullptr;
     LibraryCounter* counter_ = nullptr;
 

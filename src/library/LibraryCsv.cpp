@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "data/Csv.h"
 #include "data/Database.h"
 #include "library/LibraryCells.h"
 
@@ -27,14 +28,7 @@ int fieldIndex(const QSqlRecord& record, const QString& name) {
 } // namespace
 
 QString csvField(const QString& text) {
-    const bool quote = text.contains(u',') || text.contains(u'"') || text.contains(u'\n') ||
-                       text.contains(u'\r') ||
-                       (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
-    if (!quote)
-        return text;
-    QString quoted = text;
-    quoted.replace(u"\""_s, u"\"\""_s);
-    return u'"' + quoted + u'"';
+    return Csv::field(text);
 }
 
 QString csvCell(ValueType type, const QString& text) {

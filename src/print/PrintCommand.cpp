@@ -5,8 +5,9 @@
 #include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 #include "print/PrintPreviewDialog.h"
+#include "print/VoidMark.h"
 
-void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner) {
+void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner, bool voided) {
     const Kind* kind = form.currentKind();
     if (!kind)
         return;
@@ -21,6 +22,8 @@ void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner) {
         prompter.warn(error.message());
         return;
     }
+    if (voided)
+        drawVoidMark(page);
     auto* preview = new PrintPreviewDialog(prompter, owner);
     preview->setPage(page);
     preview->exec();

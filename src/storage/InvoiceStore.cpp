@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "invoice/EditingRules.h"
 #include "invoice/Money.h"
@@ -94,6 +95,15 @@ bool prepareRows(const Kind& kind, const Invoice& invoice, const std::vector<int
     return true;
 }
 
+// The save's entry in the audit trail, inside its transaction.
+void recordInTrail(Database& db, const Invoice& invoice, const QString& number, bool replace, int rows) {
+    QString detail = u"%1 行，金额合计 %2"_s.arg(rows).arg(invoice.value(FieldName::Total));
+    if (replace && number != invoice.header.number)
+        detail += u"，原号码“%1”"_s.arg(invoice.header.number);
+    AuditTrail::record(db, replace ? AuditTrail::Action::Replace : AuditTrail::Action::Save,
+                       kindOf(invoice.kind).code, number, detail);
+}
+
 SaveResult store(Database& db, const Invoice& invoice, bool replace) {
     const Kind& kind = kindOf(invoice.kind);
     const InvoiceHeader& header = invoice.header;
@@ -147,6 +157,7 @@ SaveResult store(Database& db, const Invoice& invoice, bool replace) {
                      QVariantList{id} + row.values);
             result.ids << id;
         }
+        recordInTrail(db, invoice, number, replace, static_cast<int>(rows.size()));
         lock.commit();
         result.outcome = SaveResult::Outcome::Stored;
     } catch (const DbError& e) {
@@ -221,6 +232,10 @@ std::optional<Invoice> LoadInvoice(Database& db, const Kind& kind, const QString
     }
     if (records.empty())
         return std::nullopt;
+    return invoiceFromRecords(kind, records);
+}
+
+Invoice invoiceFromRecords(const Kind& kind, const std::vector<QSqlRecord>& records) {
     for (const Column& column : kind.columns)
         if (records.front().indexOf(column.name) < 0)
             throw DbError(u"数据表 %1 中没有列 %2"_s.arg(kind.table, column.name));
