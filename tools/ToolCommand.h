@@ -36,4 +36,7 @@ bool takeSecret(QStringList& args, const QString& name, QString& secret, QString
 // Takes --dir DIR and --db CONNECTION (or --db-file FILE|-) from args. The connection is the one given,
 // else the one in DIR's Config.Ini. Returns false with error set when there is none or it cannot be read.
 bool takeConnection(QStringList& args, QString& connection, QString& dir, QString& error);
+// The operator the command acts as, for the audit trail: --operator NAME when given (removed from args),
+// else the name of the system user running the tool. False with error set on a missing or blank name.
+bool takeOperator(QStringList& args, QString& name, QString& error);
 } // namespace ToolIo
