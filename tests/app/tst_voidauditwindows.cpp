@@ -295,7 +295,7 @@ private slots:
         QVERIFY(!text.contains(u"保存发票"_s));
     }
 
-    // The mark is drawn over the page wherever it stands, and nowhere else is red.
+    // A blank page has no red; the mark puts it across the middle, over whatever the page holds there.
     void voidMark() {
         QImage page = blankPageImage();
         QCOMPARE(markPixels(page), 0);
