@@ -32,7 +32,7 @@ const Kind& rental() {
 void listingToFigures(benchmark::State& state, const QString& connection) {
     Database db;
     QString error;
-    if (!db.open(connection, QString(), &error)) {
+    if (!db.open(connection, QString(), error)) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
@@ -56,7 +56,7 @@ void listingToFigures(benchmark::State& state, const QString& connection) {
 void firstPage(benchmark::State& state, const QString& connection) {
     Database db;
     QString error;
-    if (!db.open(connection, QString(), &error)) {
+    if (!db.open(connection, QString(), error)) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }

@@ -118,7 +118,7 @@ Database* database(int provider, int rows, QString& error, bool trail = true) {
         entry.pgName =
             u"bench_storage_%1_%2_%3"_s.arg(QCoreApplication::applicationPid()).arg(rows).arg(trail ? 1 : 0);
         Database admin;
-        if (!admin.open(server, QString(), &entry.error)) {
+        if (!admin.open(server, QString(), entry.error)) {
             error = entry.error;
             return nullptr;
         }
@@ -132,13 +132,13 @@ Database* database(int provider, int rows, QString& error, bool trail = true) {
         target.database = entry.pgName;
         connection = target.toString();
         Database schema;
-        if (!schema.open(connection, QString(), &entry.error) ||
+        if (!schema.open(connection, QString(), entry.error) ||
             !Schema::create(schema, u"admin"_s, u"admin-password"_s, entry.error)) {
             error = entry.error;
             return nullptr;
         }
     }
-    if (!db->open(connection, tempDir().path(), &entry.error)) {
+    if (!db->open(connection, tempDir().path(), entry.error)) {
         error = entry.error;
         return nullptr;
     }
@@ -175,7 +175,8 @@ void dropServerDatabases() {
     if (names.isEmpty())
         return;
     Database admin;
-    if (!admin.open(server, QString()))
+    QString error;
+    if (!admin.open(server, QString(), error))
         return;
     for (const QString& name : names) {
         try {

@@ -59,7 +59,7 @@ int initdb(QStringList args) {
         return 0;
     }
     Database db;
-    if (!db.open(connection, dir, &error)) {
+    if (!db.open(connection, dir, error)) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
         return 1;
     }

@@ -49,7 +49,7 @@ int render(QStringList args) {
     }
 
     Database db;
-    if (!db.open(connection, dir, &error)) {
+    if (!db.open(connection, dir, error)) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
         return 1;
     }

@@ -43,7 +43,7 @@ int voidInvoice(QStringList args) {
     if (!kind)
         return 2;
     Database db;
-    if (!db.open(connection, dir, &error)) {
+    if (!db.open(connection, dir, error)) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
         return 1;
     }
@@ -90,7 +90,7 @@ int listVoided(QStringList args) {
         return 2;
     }
     Database db;
-    if (!db.open(connection, dir, &error)) {
+    if (!db.open(connection, dir, error)) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
         return 1;
     }

@@ -599,7 +599,7 @@ void DatabaseMaintenance::release() {
 bool DatabaseMaintenance::reopen(QString& error) {
     if (!released_)
         return true;
-    if (!live_.open(connectionString_, appDir_, &error))
+    if (!live_.open(connectionString_, appDir_, error))
         return false;
     released_ = false;
     releaseDone_ = false;

@@ -26,7 +26,7 @@ QString recordInFile(const QString& appDir, const QString& operatorName, const Q
     QString error;
     const ConnectionSpec file{
         ConnectionSpec::Provider::SQLite, DatabaseMaintenance::databaseFile(appDir), 0, {}, {}, {}};
-    if (!db.open(file, appDir, &error))
+    if (!db.open(file, appDir, error))
         return error;
     db.setOperatorName(operatorName);
     return record(db, action, detail);

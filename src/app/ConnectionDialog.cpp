@@ -141,7 +141,7 @@ QString ConnectionDialog::connectionString() const {
 bool ConnectionDialog::testConnection() {
     Database probe;
     QString error;
-    if (!probe.open(connectionString(), appDir_, &error)) {
+    if (!probe.open(connectionString(), appDir_, error)) {
         prompter_.warn(u"连接数据库错误！  "_s, error);
         return false;
     }

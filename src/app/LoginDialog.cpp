@@ -160,7 +160,7 @@ void LoginDialog::connectToDatabase() {
     showConnection(state_.connectionString);
     try {
         QString error;
-        if (!data_.open(state_.connectionString, state_.appDir, &error))
+        if (!data_.open(state_.connectionString, state_.appDir, error))
             throw DbError(error);
         fillOperatorList();
     } catch (const DbError& e) {

@@ -41,23 +41,18 @@ QString Database::resolveFile(const QString& dataSource, const QString& appDir) 
     return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
 }
 
-bool Database::open(const QString& connectionString, const QString& appDir, QString* error) {
+bool Database::open(const QString& connectionString, const QString& appDir, QString& error) {
     close();
     ConnectionSpec connection;
-    QString parseError;
-    if (!ConnectionSpec::parse(connectionString, connection, parseError)) {
-        if (error)
-            *error = parseError;
+    if (!ConnectionSpec::parse(connectionString, connection, error))
         return false;
-    }
     return open(connection, appDir, error);
 }
 
-bool Database::open(const ConnectionSpec& connection, const QString& appDir, QString* error) {
+bool Database::open(const ConnectionSpec& connection, const QString& appDir, QString& error) {
     close();
     auto fail = [&](const QString& text) {
-        if (error)
-            *error = text;
+        error = text;
         return false;
     };
     link_ = connection;

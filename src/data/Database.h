@@ -39,9 +39,9 @@ public:
     // SQLite file is an error (an empty database is never created); an SQLite file is put into (or kept in)
     // the rollback-journal mode, and one that cannot be is refused. On failure returns false and sets
     // error to a text that holds the cause (the database's own message where there is one).
-    bool open(const QString& connectionString, const QString& appDir, QString* error = nullptr);
+    bool open(const QString& connectionString, const QString& appDir, QString& error);
     // The same, for a connection string already parsed.
-    bool open(const ConnectionSpec& connection, const QString& appDir, QString* error = nullptr);
+    bool open(const ConnectionSpec& connection, const QString& appDir, QString& error);
     void close();
     bool isOpen() const;
 

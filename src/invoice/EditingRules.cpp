@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 
-#include "invoice/AmountInCapitals.h"
+#include "invoice/InvoiceGridConversion.h"
 #include "invoice/Money.h"
 #include "invoice/ValueTypes.h"
 
@@ -162,57 +162,14 @@ EditingDone editingDone(const Kind& kind, InvoiceGrid& grid, CellRef selected) {
     return done;
 }
 
-bool fitsMoneyColumns(const Kind& kind, Money amount) {
-    // The characters the page prints: the amount with two decimals, the point left out.
-    return amount.toFixed2().size() - 1 <= kind.moneyColumns;
-}
-
-Money largestPrintableAmount(const Kind& kind) {
-    // As many nines as there are columns, the last two of them the decimals.
-    std::int64_t cents = 0;
-    for (int i = 0; i < kind.moneyColumns; ++i)
-        cents = cents * 10 + 9;
-    return Money::fromUnits(cents * (Money::Scale / 100));
-}
-
-QString amountBeyondMoneyColumnsText(const Kind& kind, const QString& amount) {
-    // The largest amount with its thousands grouped, as the operator reads it on the paper form.
-    const QString fixed = largestPrintableAmount(kind).toFixed2();
-    QString whole = fixed.left(fixed.indexOf(u'.'));
-    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
-        whole.insert(at, u',');
-    return u"金额“%1”超出范围：发票的金额栏只能打印到 %2 元"_s.arg(amount.trimmed(),
-                                                                   whole + fixed.mid(fixed.indexOf(u'.')));
-}
-
-TotalResult RecomputeInvoiceTotal(const Kind& kind, InvoiceGrid& grid) {
-    const Column* amount = kind.column(u"金额"_s);
-    const int amountColumn = amount ? amount->cell.col : 9;
-    const QString notRecomputed = u"合计和大写金额未重新计算。"_s;
-    auto refuse = [&](const QString& cause, int line) {
-        const QString correct = line >= 0 ? u"，请改正后再按回车键。"_s : u"。"_s;
-        return TotalResult{false, cause + correct + notRecomputed, cause, line};
-    };
-    Money sum;
-    for (size_t i = 0; i < kind.lineRows.size(); ++i) {
-        const QString text = grid.text(amountColumn, kind.lineRows[i]);
-        if (text.isEmpty())
-            continue;
-        const auto value = Money::parse(text);
-        const int line = static_cast<int>(i);
-        if (!value)
-            return refuse(u"金额“%1”不是有效的数字"_s.arg(text), line);
-        if (!fitsMoneyColumns(kind, *value))
-            return refuse(amountBeyondMoneyColumnsText(kind, text), line);
-        sum += *value;
+TotalResult recomputeFormTotals(const Kind& kind, InvoiceGrid& grid) {
+    Invoice invoice = invoiceFromGrid(kind, InvoiceHeader{}, grid);
+    const TotalResult result = recomputeTotals(invoice);
+    if (result.ok) {
+        grid.setText(kind.capitalsCell, invoice.capitals);
+        grid.setText(kind.totalCell, invoice.total);
     }
-    if (!fitsMoneyColumns(kind, sum))
-        return refuse(u"金额合计："_s + amountBeyondMoneyColumnsText(kind, sum.toText()), -1);
-    if (!capitalsInRange(sum))
-        return refuse(u"金额合计 %1 超出范围：大写金额只能写出小于十万亿元的金额"_s.arg(sum.toText()), -1);
-    grid.setText(kind.capitalsCell, AmountInCapitals(sum));
-    grid.setText(kind.totalCell, sum.toText());
-    return {};
+    return result;
 }
 
 HeaderKeyDecision headerKeyPress(HeaderBox box, QChar key) {

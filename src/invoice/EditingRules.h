@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "invoice/InvoiceGrid.h"
+#include "invoice/InvoiceTotals.h"
 #include "invoice/Kinds.h"
 #include "invoice/Money.h"
 
@@ -13,7 +14,7 @@ class QObject;
 class QKeyEvent;
 
 // The rules that apply while the operator fills in an invoice: which areas may be edited, which editor a
-// cell gets, which keys pass, what the end of editing does, and the totals. Each rule is a function of the
+// cell gets, which keys pass, what the end of editing does. Each rule is a function of the
 // kind, the grid, the recorded selection (always the base cell of the selected area) and the key; the view
 // applies the decision.
 namespace EditingRules {
@@ -51,7 +52,7 @@ inline const QString DateMaskText = QStringLiteral("    -  -  ");
 
 struct KeyDecision {
     bool accept = true;     // false: the key is dropped
-    bool recompute = false; // run RecomputeInvoiceTotal
+    bool recompute = false; // recompute the totals
 };
 // A key typed in the grid while `selected` is the recorded selection and `cellText` the text of its area
 // (the text in the open editor, before this key).
@@ -71,30 +72,15 @@ inline const QString DateErrorText = QStringLiteral(u"日期填写错误!     ")
 
 struct EditingDone {
     bool dateError = false; // show DateErrorText
-    bool recompute = false; // run RecomputeInvoiceTotal
+    bool recompute = false; // recompute the totals
 };
 // The end of editing of the recorded selection: normalises the rental date cells in the grid (emptying a bad
 // one) and says whether to warn and whether to recompute.
 EditingDone editingDone(const Kind& kind, InvoiceGrid& grid, CellRef selected);
 
-// Does the amount fit the kind's money columns (Kind::moneyColumns)? Only such an amount can be printed, so
-// the amount cells, a save and an import take no other.
-bool fitsMoneyColumns(const Kind& kind, Money amount);
-// The largest amount the kind's money columns print: 999999999.99 for eleven columns.
-Money largestPrintableAmount(const Kind& kind);
-// Why an amount (as its text) is refused when it does not fit: names the largest amount the form can print.
-QString amountBeyondMoneyColumnsText(const Kind& kind, const QString& amount);
-
-struct TotalResult {
-    bool ok = true;
-    QString error; // why the totals were left as they were, as the form tells the operator
-    QString cause; // the same without the form's instructions ("金额“12a”不是有效的数字")
-    int line = -1; // the index, among the kind's line rows, of the amount at fault; -1 for the total
-};
-// Sums the amounts of the line rows into the total cell (shortest decimal form) and writes the total in
-// capitals into the capitals cell. An amount that is not a number, an amount or a total that does not fit the
-// money columns, or a total too large to write in capitals, changes nothing and says why.
-TotalResult RecomputeInvoiceTotal(const Kind& kind, InvoiceGrid& grid);
+// The form's totals: the totals rule of an invoice (recomputeTotals) applied to the line rows of the grid,
+// writing the total and the capitals cells.
+TotalResult recomputeFormTotals(const Kind& kind, InvoiceGrid& grid);
 
 // The header boxes and what a typed key does in each.
 enum class HeaderBox { FindNumber, Number, Party, CustomerName, CustomerCode, Date };

@@ -356,7 +356,7 @@ bool InvoiceForm::recomputeTotals() {
     const Kind* kind = currentKind();
     if (!kind)
         return false;
-    const auto result = EditingRules::RecomputeInvoiceTotal(*kind, grid_);
+    const auto result = EditingRules::recomputeFormTotals(*kind, grid_);
     model_->textsChanged();
     if (!result.ok)
         promptLater(Box::Error, result.error);

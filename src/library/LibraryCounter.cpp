@@ -36,7 +36,7 @@ void LibraryCounter::start(const ConnectionSpec& connection, const Kind& kind, c
     thread_ = std::thread([this, generation, connection, kind = &kind, search, pageSize] {
         Database db;
         QString error;
-        if (!db.open(connection, QString(), &error)) {
+        if (!db.open(connection, QString(), error)) {
             post(generation, [this, error] {
                 busy_ = false;
                 emit failed(error, true);

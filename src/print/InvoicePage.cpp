@@ -4,7 +4,7 @@
 
 #include "common/AppState.h"
 #include "data/Gbk.h"
-#include "invoice/EditingRules.h"
+#include "invoice/InvoiceTotals.h"
 #include "invoice/Layouts.h"
 #include "invoice/Money.h"
 #include "invoice/ValueTypes.h"
@@ -445,9 +445,9 @@ QStringList amountDigits(const Kind& kind, const QString& amountText, const QStr
     const std::optional<Money> amount = Money::parse(amountText);
     if (!amount)
         throw PageAmountError(field, line, amountText);
-    if (!EditingRules::fitsMoneyColumns(kind, *amount))
+    if (!fitsMoneyColumns(kind, *amount))
         throw PageAmountError(field, line, amountText,
-                              EditingRules::amountBeyondMoneyColumnsText(kind, amountText) +
+                              amountBeyondMoneyColumnsText(kind, amountText) +
                                   u"，无法打印。请改正后再打印。"_s);
     QString t = amount->toFixed2();
     t.remove(t.indexOf(u'.'), 1);

@@ -53,7 +53,7 @@ bool takeTotals(const Kind& kind, Invoice& invoice, QString& field, QString& err
                     [](const FieldValues& line) { return !line.value(FieldName::Amount).isEmpty(); });
     if (!anyAmount && statedTotal.isEmpty() && statedCapitals.isEmpty())
         return true;
-    const EditingRules::TotalResult computed = recomputeTotals(invoice);
+    const TotalResult computed = recomputeTotals(invoice);
     const QString totalPath = fieldPath(kind, FieldName::Total, -1);
     if (!computed.ok) {
         field = computed.line >= 0 ? fieldPath(kind, FieldName::Amount, computed.line) : totalPath;

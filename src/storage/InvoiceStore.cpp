@@ -9,7 +9,7 @@
 
 #include "data/AuditTrail.h"
 #include "data/Database.h"
-#include "invoice/EditingRules.h"
+#include "invoice/InvoiceTotals.h"
 #include "invoice/Money.h"
 #include "invoice/ValueTypes.h"
 #include "storage/HeaderCheck.h"
@@ -77,8 +77,8 @@ bool prepareRows(const Kind& kind, const Invoice& invoice, const std::vector<int
                     continue; // an empty value leaves its column unset
                 if (column.type == ValueType::Currency) {
                     const auto amount = Money::parse(text);
-                    if (amount && !EditingRules::fitsMoneyColumns(kind, *amount))
-                        error = EditingRules::amountBeyondMoneyColumnsText(kind, text);
+                    if (amount && !fitsMoneyColumns(kind, *amount))
+                        error = amountBeyondMoneyColumnsText(kind, text);
                 }
                 if (!error.isEmpty() || !ValueTypes::toSqlValue(column.type, text, value, error)) {
                     result.error = error;

@@ -152,11 +152,9 @@ bool createSQLiteFile(const QString& path, const QString& adminName, const QStri
         QSqlDatabase::removeDatabase(name);
     }
     Database db;
-    QString openError;
     const QString connection =
         ConnectionSpec{ConnectionSpec::Provider::SQLite, info.absoluteFilePath(), 0, {}, {}, {}}.toString();
-    if (!db.open(connection, QString(), &openError)) {
-        error = openError;
+    if (!db.open(connection, QString(), error)) {
         QFile::remove(info.absoluteFilePath());
         return false;
     }

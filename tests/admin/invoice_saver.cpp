@@ -29,7 +29,7 @@ int main(int argc, char* argv[]) {
     }
     Database db;
     QString error;
-    if (!db.open(u"Provider=SQLite;Data Source=data/BKdata.mdb"_s, args.at(1), &error)) {
+    if (!db.open(u"Provider=SQLite;Data Source=data/BKdata.mdb"_s, args.at(1), error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

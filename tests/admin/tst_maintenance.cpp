@@ -34,7 +34,7 @@ struct ProgramDir {
         appDir = dir.path() + u'/';
         QString error;
         if (!Schema::createSQLiteFile(file(), TestDb::AdminName, TestDb::AdminPassword, error) ||
-            !live.open(Connection, appDir, &error)) {
+            !live.open(Connection, appDir, error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }
@@ -81,7 +81,7 @@ public:
         : thread_([this, appDir, filler, pauseMs] {
               Database db;
               try {
-                  if (!db.open(Connection, appDir, &error_))
+                  if (!db.open(Connection, appDir, error_))
                       throw DbError(error_);
                   for (int n = 1; !stop_; ++n) {
                       ProgramDir::storeInvoice(db, n, filler);
@@ -452,7 +452,7 @@ private slots:
         QVERIFY2(p.maintenance().backup(saved, error), qPrintable(error));
         ProgramDir::storeInvoice(p.live, 2);
         Database other;
-        QVERIFY2(other.open(Connection, p.appDir, &error), qPrintable(error));
+        QVERIFY2(other.open(Connection, p.appDir, error), qPrintable(error));
 
         QVERIFY2(p.maintenance().restore(saved, error), qPrintable(error));
         try {
@@ -517,7 +517,7 @@ private slots:
         const qint64 kept = p.rows();
         Database other;
         QString error;
-        QVERIFY2(other.open(Connection, p.appDir, &error), qPrintable(error));
+        QVERIFY2(other.open(Connection, p.appDir, error), qPrintable(error));
         const qint64 sizeBefore = QFileInfo(p.file()).size();
 
         DatabaseMaintenance m = p.maintenance();
@@ -638,7 +638,7 @@ private slots:
             DatabaseMaintenance m(none, Connection, p.appDir);
             QVERIFY2(m.compact(error), qPrintable(error));
         } else {
-            QVERIFY2(p.live.open(Connection, p.appDir, &error), qPrintable(error));
+            QVERIFY2(p.live.open(Connection, p.appDir, error), qPrintable(error));
             QCOMPARE(p.live.scalar(u"PRAGMA journal_mode"_s).toString(), u"delete"_s);
             ProgramDir::storeInvoice(p.live, 90);
             QVERIFY(!QFileInfo::exists(p.file() + u"-wal"_s));

@@ -29,7 +29,7 @@ struct OperatorsDb {
     bool open(const QString& provider) {
         QString error;
         const QString connection = TestDb::fresh(provider, dir.path(), error);
-        if (connection.isEmpty() || !db.open(connection, dir.path(), &error)) {
+        if (connection.isEmpty() || !db.open(connection, dir.path(), error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }

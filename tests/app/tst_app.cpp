@@ -61,7 +61,7 @@ struct MainFixture {
     bool make() {
         QString error;
         const QString connection = TestDb::fresh(u"sqlite"_s, dir.path(), error);
-        if (connection.isEmpty() || !data.open(connection, dir.path(), &error)) {
+        if (connection.isEmpty() || !data.open(connection, dir.path(), error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }

@@ -102,7 +102,7 @@ struct Desk {
     bool make(const QString& provider, bool administrator) {
         QString error;
         const QString connection = TestDb::fresh(provider, dir.path(), error);
-        if (connection.isEmpty() || !data.open(connection, dir.path(), &error)) {
+        if (connection.isEmpty() || !data.open(connection, dir.path(), error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }

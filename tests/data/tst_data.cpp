@@ -75,7 +75,7 @@ private slots:
         QTemporaryDir dir;
         Database db;
         QString error;
-        QVERIFY(!db.open(connection, dir.path(), &error));
+        QVERIFY(!db.open(connection, dir.path(), error));
         QVERIFY2(error.contains(cause), qPrintable(error));
         QVERIFY(!db.isOpen());
         QVERIFY(!QFile::exists(dir.filePath(u"data/none.mdb"_s))); // never created silently
@@ -89,7 +89,7 @@ private slots:
         file.close();
         Database db;
         QString error;
-        QVERIFY(!db.open(u"Provider=SQLite;Data Source=x.mdb"_s, dir.path(), &error));
+        QVERIFY(!db.open(u"Provider=SQLite;Data Source=x.mdb"_s, dir.path(), error));
         QVERIFY(!error.isEmpty());
     }
 
@@ -101,7 +101,7 @@ private slots:
         link.password = u"certainly-wrong"_s;
         link.user = u"no_such_user"_s;
         Database db;
-        QVERIFY(!db.open(link.toString(), QString(), &error));
+        QVERIFY(!db.open(link.toString(), QString(), error));
         QVERIFY2(error.contains(u"no_such_user"_s) || error.contains(u"password"_s), qPrintable(error));
     }
 
@@ -131,7 +131,7 @@ private slots:
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
         Database db;
-        QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
+        QVERIFY2(db.open(connection, dir.path(), error), qPrintable(error));
         QCOMPARE(Schema::existingTables(db), Schema::tableNames());
         // Every table has its columns under their names and in their order.
         for (const auto& [table, columns] : tables) {
@@ -169,7 +169,7 @@ private slots:
         };
         QCOMPARE(run({connection, u"--dir"_s, dir.path()}), 0);
         Database db;
-        QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
+        QVERIFY2(db.open(connection, dir.path(), error), qPrintable(error));
         QCOMPARE(Schema::existingTables(db), Schema::tableNames());
         const Login::Result admin = Login::check(db, u"admin"_s, ConfigFile::DefaultLoginPassword);
         QCOMPARE(admin.outcome, Login::Outcome::Accepted);
@@ -193,7 +193,7 @@ private slots:
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
         Database db;
-        QVERIFY(db.open(connection, dir.path(), &error));
+        QVERIFY(db.open(connection, dir.path(), error));
         const QString evil = u"x'); DELETE FROM Admin; --"_s;
         db.run(u"INSERT INTO Admin (用户名) VALUES (?)"_s, {evil});
         QCOMPARE(db.scalar(u"SELECT count(*) FROM Admin"_s).toInt(), 2);

@@ -141,7 +141,7 @@ private slots:
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
         Database db;
-        QVERIFY2(db.open(connection, dir.path(), &error), qPrintable(error));
+        QVERIFY2(db.open(connection, dir.path(), error), qPrintable(error));
         addOperators(db);
         const Login::Result result = Login::check(db, name, password);
         QCOMPARE(result.outcome, outcome);
@@ -158,7 +158,7 @@ private slots:
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
         Database db;
-        QVERIFY(db.open(connection, dir.path(), &error));
+        QVERIFY(db.open(connection, dir.path(), error));
         addOperators(db);
         const auto stored = [&] {
             return db.scalar(u"SELECT 密码 FROM Admin WHERE 用户名 = ?"_s, {u"legacy"_s}).toString();
@@ -203,7 +203,7 @@ private slots:
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
         auto db = std::make_unique<Database>();
-        QVERIFY2(db->open(connection, dir.path(), &error), qPrintable(error));
+        QVERIFY2(db->open(connection, dir.path(), error), qPrintable(error));
         using O = Login::Outcome;
         const qint64 t0 = 1'800'000'000;
         for (const QString& name : {TestDb::AdminName, u"nobody"_s}) {
@@ -227,7 +227,7 @@ private slots:
         }
         // Kept in the database: another connection sees the wait.
         db = std::make_unique<Database>();
-        QVERIFY2(db->open(connection, dir.path(), &error), qPrintable(error));
+        QVERIFY2(db->open(connection, dir.path(), error), qPrintable(error));
         const qint64 later = t0 + 30 + 60 + 120 + 240 + 480 + 900 + 900 - 1;
         QCOMPARE(Login::check(*db, TestDb::AdminName, TestDb::AdminPassword, later).outcome, O::Throttled);
         // A right password after the wait logs in and clears the count.
@@ -238,7 +238,7 @@ private slots:
         // An older database without the table gains it when it is opened, empty.
         db->run(u"DROP TABLE LoginThrottle"_s);
         db = std::make_unique<Database>();
-        QVERIFY2(db->open(connection, dir.path(), &error), qPrintable(error));
+        QVERIFY2(db->open(connection, dir.path(), error), qPrintable(error));
         QCOMPARE(db->scalar(u"SELECT count(*) FROM LoginThrottle"_s).toInt(), 0);
     }
 

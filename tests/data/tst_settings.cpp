@@ -344,7 +344,7 @@ private slots:
         QVERIFY2(Schema::createSQLiteFile(database, u"admin"_s, u"pw"_s, error), qPrintable(error));
         QCOMPARE(mode(database), ownerOnly);
         Database db;
-        QVERIFY2(db.open(u"Provider=SQLite;Data Source=data/BKdata.mdb"_s, dir.path(), &error),
+        QVERIFY2(db.open(u"Provider=SQLite;Data Source=data/BKdata.mdb"_s, dir.path(), error),
                  qPrintable(error));
         DatabaseMaintenance maintenance(db, u"Provider=SQLite;Data Source=data/BKdata.mdb"_s, dir.path());
         const QString backup = dir.filePath(u"copy.mdb"_s);
@@ -383,7 +383,7 @@ private slots:
                 .first,
             0);
         Database db;
-        QVERIFY2(db.open(u"Provider=SQLite;Data Source=data/BKdata.mdb"_s, dir.path(), &error),
+        QVERIFY2(db.open(u"Provider=SQLite;Data Source=data/BKdata.mdb"_s, dir.path(), error),
                  qPrintable(error));
         QCOMPARE(Login::check(db, u"admin"_s, u"from stdin"_s).outcome, Login::Outcome::Accepted);
 

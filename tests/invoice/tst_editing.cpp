@@ -382,7 +382,7 @@ void TestEditing::totals() {
     const int amountColumn = k.column(u"金额"_s)->cell.col;
     for (size_t i = 0; i < k.lineRows.size(); ++i)
         grid.setText(amountColumn, k.lineRows[i], amounts.at(static_cast<qsizetype>(i)));
-    const TotalResult result = RecomputeInvoiceTotal(k, grid);
+    const TotalResult result = recomputeFormTotals(k, grid);
     QVERIFY(result.ok);
     QCOMPARE(grid.text(k.totalCell), total);
     QCOMPARE(grid.text(k.capitalsCell), AmountInCapitals(*Money::parse(total)));
@@ -412,9 +412,9 @@ void TestEditing::badAmountLeavesTotals() {
     const Kind& k = ::kind(u"FP01"_s);
     InvoiceGrid grid = laidOut(u"FP01"_s);
     grid.setText(9, 3, u"99"_s);
-    QVERIFY(RecomputeInvoiceTotal(k, grid).ok);
+    QVERIFY(recomputeFormTotals(k, grid).ok);
     grid.setText(9, 4, amount);
-    const TotalResult result = RecomputeInvoiceTotal(k, grid);
+    const TotalResult result = recomputeFormTotals(k, grid);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(message), qPrintable(result.error));
     QCOMPARE(grid.text(k.totalCell), u"99"_s);

@@ -118,7 +118,7 @@ void TestEntryWindow::init() {
     const QString connection = TestDb::fresh(u"sqlite"_s, dir.path(), error);
     QVERIFY2(!connection.isEmpty(), qPrintable(error));
     data = std::make_unique<Database>();
-    QVERIFY2(data->open(connection, dir.path() + u'/', &error), qPrintable(error));
+    QVERIFY2(data->open(connection, dir.path() + u'/', error), qPrintable(error));
     state = AppState{};
     state.startTime = StartTime;
     prompter.prompts.clear();
@@ -436,7 +436,7 @@ void TestEntryWindow::enterInTheFindBoxFindsTheInvoice() {
     Layouts::apply(rental.id, stored);
     stored.setText(0, 3, u"办公用房"_s);
     stored.setText(9, 3, u"120.5"_s);
-    QVERIFY(EditingRules::RecomputeInvoiceTotal(rental, stored).ok);
+    QVERIFY(EditingRules::recomputeFormTotals(rental, stored).ok);
     const InvoiceHeader header{u"20090001"_s, u"上海华星"_s, u"华星贸易"_s, u"10086"_s, StartTime};
     QVERIFY(InvoiceStore::SaveInvoice(*data, invoiceFromGrid(rental, header, stored)).stored());
 

@@ -4,6 +4,7 @@
 #include "invoice/AmountInCapitals.h"
 #include "invoice/Invoice.h"
 #include "invoice/InvoiceGridConversion.h"
+#include "invoice/EditingRules.h"
 #include "invoice/InvoiceTotals.h"
 #include "invoice/Layouts.h"
 
@@ -209,7 +210,7 @@ private slots:
             invoice.lines[static_cast<size_t>(i)].insert(FieldName::Amount, u"%1.5"_s.arg(100 * (i + 1)));
         InvoiceGrid grid = laidOut(kind);
         showInvoice(invoice, grid);
-        QVERIFY(EditingRules::RecomputeInvoiceTotal(k, grid).ok);
+        QVERIFY(EditingRules::recomputeFormTotals(k, grid).ok);
         QVERIFY(recomputeTotals(invoice).ok);
         QCOMPARE(invoice.total, grid.text(k.totalCell));
         QCOMPARE(invoice.capitals, grid.text(k.capitalsCell));
@@ -217,7 +218,7 @@ private slots:
 
         const Invoice before = invoice;
         invoice.lines.back().insert(FieldName::Amount, u"12a"_s);
-        const EditingRules::TotalResult refused = recomputeTotals(invoice);
+        const TotalResult refused = recomputeTotals(invoice);
         QVERIFY(!refused.ok);
         QCOMPARE(refused.line, k.lineCount() - 1);
         QCOMPARE(invoice.total, before.total);

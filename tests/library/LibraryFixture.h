@@ -20,7 +20,7 @@ struct LibraryFixture {
             qWarning("%s", qPrintable(error));
             return false;
         }
-        if (!db.open(connection, dir.path(), &error)) {
+        if (!db.open(connection, dir.path(), error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }

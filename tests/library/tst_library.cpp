@@ -406,7 +406,7 @@ private slots:
         if (link.provider == ConnectionSpec::Provider::SQLite)
             link.dataSource = QDir(f.dir.path()).relativeFilePath(link.dataSource);
         Database window;
-        QVERIFY2(window.open(link.toString(), f.dir.path(), &error), qPrintable(error));
+        QVERIFY2(window.open(link.toString(), f.dir.path(), error), qPrintable(error));
         LibraryCounter counter;
         QSignalSpy finished(&counter, &LibraryCounter::finished);
         QSignalSpy failed(&counter, &LibraryCounter::failed);

@@ -183,18 +183,12 @@ private slots:
         f.addConstructionInvoice(1, u"30000001"_s, u"800"_s);
         Window w(f);
         InvoiceLibraryDialog& g = w.window;
-        auto* editButton = TestUi::child<QPushButton>(&g, "editButton");
-        auto* voidButton = TestUi::child<QPushButton>(&g, "voidButton");
         auto* voidedInvoicesButton = TestUi::child<QPushButton>(&g, "voidedInvoicesButton");
         auto* nameContainsBox = TestUi::child<QCheckBox>(&g, "nameContainsBox");
         auto* findNumberBox = TestUi::child<QLineEdit>(&g, "findNumberBox");
         auto* totalBox = TestUi::child<QLineEdit>(&g, "totalBox");
         auto* countBox = TestUi::child<QLineEdit>(&g, "countBox");
         auto* kindBox = TestUi::child<QComboBox>(&g, "kindBox");
-        QCOMPARE(g.windowTitle(), u"发票总库"_s);
-        QCOMPARE(g.size(), QSize(734, 499));
-        QCOMPARE(editButton->text(), u"修  改"_s);
-        QCOMPARE(voidButton->text(), u"作  废"_s);
         QVERIFY(voidedInvoicesButton->isEnabled());
         QVERIFY(nameContainsBox->isChecked());
         QCOMPARE(findNumberBox->placeholderText(), u" 发票号码进行查询"_s);

@@ -40,7 +40,7 @@ private slots:
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
         Database db;
-        QVERIFY2(db.open(connection, dir.path() + u'/', &error), qPrintable(error));
+        QVERIFY2(db.open(connection, dir.path() + u'/', error), qPrintable(error));
 
         const Kind& kind = kindOf(InvoiceKind::ServiceTrade);
         const Invoice sample = PrintSamples::invoice(kind.id);
@@ -102,7 +102,7 @@ private slots:
         const QString connection = TestDb::fresh(provider, dir.path(), error);
         QVERIFY2(!connection.isEmpty(), qPrintable(error));
         Database db;
-        QVERIFY2(db.open(connection, dir.path() + u'/', &error), qPrintable(error));
+        QVERIFY2(db.open(connection, dir.path() + u'/', error), qPrintable(error));
 
         const Kind& kind = kindOf(InvoiceKind::Construction);
         Invoice sample = PrintSamples::invoice(kind.id);

@@ -71,7 +71,7 @@ class TestStorage : public QObject {
     bool openFresh(const QString& provider, Database& db, QString& connection) {
         QString error;
         connection = TestDb::fresh(provider, dir_.path(), error);
-        if (connection.isEmpty() || !db.open(connection, dir_.path(), &error)) {
+        if (connection.isEmpty() || !db.open(connection, dir_.path(), error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }
@@ -375,7 +375,8 @@ private slots:
 
         // Another desk stores a number a moment before this one saves it.
         Database otherDesk;
-        QVERIFY(otherDesk.open(connection, dir_.path()));
+        QString error;
+        QVERIFY2(otherDesk.open(connection, dir_.path(), error), qPrintable(error));
         QCOMPARE(InvoiceStore::SaveInvoice(otherDesk, invoice(rental, u"70000002"_s, 2)).outcome,
                  Outcome::Stored);
         QCOMPARE(InvoiceStore::SaveInvoice(db, invoice(rental, u"70000002"_s, 2)).outcome,
@@ -647,7 +648,7 @@ private slots:
         auto desk = [&](int n) {
             Database own;
             QString error;
-            if (!own.open(connection, dir_.path(), &error)) {
+            if (!own.open(connection, dir_.path(), error)) {
                 problems[n] << error;
                 return;
             }

@@ -47,7 +47,7 @@ class TestStorageWindow : public QObject {
         bool openDatabase(const QString& provider, const QString& dir) {
             QString error;
             const QString connection = TestDb::fresh(provider, dir, error);
-            if (connection.isEmpty() || !db.open(connection, dir, &error)) {
+            if (connection.isEmpty() || !db.open(connection, dir, error)) {
                 qWarning("%s", qPrintable(error));
                 return false;
             }

@@ -87,7 +87,7 @@ class TestVoidAudit : public QObject {
     bool openFresh(const QString& provider, Database& db, QString& connection) {
         QString error;
         connection = TestDb::fresh(provider, dir_.path(), error);
-        if (connection.isEmpty() || !db.open(connection, dir_.path(), &error)) {
+        if (connection.isEmpty() || !db.open(connection, dir_.path(), error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }
@@ -274,7 +274,7 @@ private slots:
             before << dump(*db, table);
         db = std::make_unique<Database>();
         QString error;
-        QVERIFY2(db->open(connection, dir_.path(), &error), qPrintable(error));
+        QVERIFY2(db->open(connection, dir_.path(), error), qPrintable(error));
         QVERIFY(db->hasOwnTables());
         QCOMPARE(count(*db, u"VoidedInvoices"_s), 0);
         QCOMPARE(count(*db, u"AuditTrail"_s), 0);
@@ -405,7 +405,7 @@ private slots:
         auto trailOfFile = [&] {
             Database db;
             QString openError;
-            if (!db.open(u"Provider=SQLite;Data Source="_s + dbFile, dirArg, &openError))
+            if (!db.open(u"Provider=SQLite;Data Source="_s + dbFile, dirArg, openError))
                 return QStringList{openError};
             return trail(db);
         };

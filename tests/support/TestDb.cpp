@@ -54,7 +54,7 @@ QString fresh(const QString& provider, const QString& dir, QString& error, bool 
             .arg(n);
     {
         Database admin;
-        if (!admin.open(server, QString(), &error))
+        if (!admin.open(server, QString(), error))
             return {};
         try {
             // The name is made here from digits and the test program's name, never from input.
@@ -69,7 +69,7 @@ QString fresh(const QString& provider, const QString& dir, QString& error, bool 
     const QString connection = link.toString();
     if (withSchema) {
         Database db;
-        if (!db.open(connection, QString(), &error))
+        if (!db.open(connection, QString(), error))
             return {};
         if (!Schema::create(db, AdminName, AdminPassword, error))
             return {};

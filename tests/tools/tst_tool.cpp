@@ -60,7 +60,7 @@ private slots:
         QVERIFY2(!connection_.isEmpty(), qPrintable(error));
         QVERIFY2(ConfigFile::writeConnectionString(dir_.path(), connection_, error), qPrintable(error));
         Database db;
-        QVERIFY2(db.open(connection_, dir_.path() + u'/', &error), qPrintable(error));
+        QVERIFY2(db.open(connection_, dir_.path() + u'/', error), qPrintable(error));
         const Invoice sample = PrintSamples::invoice(InvoiceKind::ServiceTrade);
         QVERIFY(InvoiceStore::SaveInvoice(db, sample).stored());
         number_ = sample.header.number;

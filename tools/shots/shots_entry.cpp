@@ -89,7 +89,7 @@ int main(int argc, char* argv[]) {
     QString error;
     Database data;
     if (!dataDir.isValid() || !Schema::createSQLiteFile(file, u"admin"_s, u"admin"_s, error) ||
-        !data.open(u"Provider=SQLite;Data Source="_s + file, dataDir.path() + u'/', &error)) {
+        !data.open(u"Provider=SQLite;Data Source="_s + file, dataDir.path() + u'/', error)) {
         qWarning("cannot make a database: %s", qUtf8Printable(error));
         return 1;
     }

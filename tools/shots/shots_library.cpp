@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
         return 1;
     QString error;
     Database data;
-    if (!data.open(state.connectionString, state.appDir, &error)) {
+    if (!data.open(state.connectionString, state.appDir, error)) {
         qWarning("%s", qUtf8Printable(error));
         return 1;
     }
