@@ -5,6 +5,8 @@
 
 #include <functional>
 
+struct Kind;
+
 // The companion's subcommands register themselves here, one file each (tools/cmd_*.cpp).
 struct ToolCommand {
     QString name;
@@ -36,6 +38,21 @@ bool takeSecret(QStringList& args, const QString& name, QString& secret, QString
 // Takes --dir DIR and --db CONNECTION (or --db-file FILE|-) from args. The connection is the one given,
 // else the one in DIR's Config.Ini. Returns false with error set when there is none or it cannot be read.
 bool takeConnection(QStringList& args, QString& connection, QString& dir, QString& error);
+// The kind named by its code (FP01, any case), its table or its name; null for none.
+const Kind* findKind(const QString& text);
+// A progress line for long work, rewritten in place on standard error when that is a terminal (and never
+// written otherwise): "label  42%". done() ends the line.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(QString label);
+    void show(int percent);
+    void done();
+
+private:
+    QString label_;
+    int shown_ = -1;
+    bool terminal_ = false;
+};
 // The operator the command acts as, for the audit trail: --operator NAME when given (removed from args),
 // else the name of the system user running the tool. False with error set on a missing or blank name.
 bool takeOperator(QStringList& args, QString& name, QString& error);

@@ -55,6 +55,14 @@ bool parse(QStringList& args, qsizetype count, const QString& usage, QString& di
     return true;
 }
 
+// Progress on standard error while it is a terminal: a script's log gets only the result.
+void showProgress(DatabaseMaintenance& maintenance, ToolIo::TerminalProgress& line) {
+    maintenance.setProgress([&line](int percent) {
+        line.show(percent);
+        return true;
+    });
+}
+
 QString sizeText(const QString& path) {
     qint64 kb = 0;
     QString error;
@@ -87,7 +95,11 @@ int backup(QStringList args) {
     Database none;
     DatabaseMaintenance maintenance(none, QString(), dir);
     QString error;
-    if (!maintenance.backup(target, error)) {
+    ToolIo::TerminalProgress line(u"备份"_s);
+    showProgress(maintenance, line);
+    const bool ok = maintenance.backup(target, error);
+    line.done();
+    if (!ok) {
         ToolIo::err(u"备份失败！%1"_s.arg(error));
         return 1;
     }
@@ -116,7 +128,11 @@ int restore(QStringList args) {
         return 1;
     }
     DatabaseMaintenance maintenance(none, connection, dir);
-    if (!maintenance.restore(QFileInfo(args.first()).absoluteFilePath(), error)) {
+    ToolIo::TerminalProgress line(u"还原"_s);
+    showProgress(maintenance, line);
+    const bool ok = maintenance.restore(QFileInfo(args.first()).absoluteFilePath(), error);
+    line.done();
+    if (!ok) {
         ToolIo::err(u"恢复失败！%1"_s.arg(error));
         return 1;
     }
@@ -139,7 +155,11 @@ int compact(QStringList args) {
     DatabaseMaintenance maintenance(none, connection, dir);
     const QString path = maintenance.databaseFile();
     const QString before = sizeText(path);
-    if (!maintenance.compact(error)) {
+    ToolIo::TerminalProgress line(u"压缩"_s);
+    showProgress(maintenance, line);
+    const bool ok = maintenance.compact(error);
+    line.done();
+    if (!ok) {
         ToolIo::err(u"数据库压缩失败！%1"_s.arg(error));
         return 1;
     }

@@ -1,5 +1,5 @@
-// library KIND [--number N | --name TEXT | --from DATE --to DATE] [--csv FILE]: the invoice library's figures
-// (and its listed rows as CSV) for scripts and the accountant.
+// library KIND [--number N | --name TEXT | --from DATE --to DATE] [--csv FILE | --xlsx FILE]: the invoice
+// library's figures (and its listed rows as CSV or as an Excel workbook) for scripts and the accountant.
 #include "ToolCommand.h"
 
 #include <QSaveFile>
@@ -10,25 +10,16 @@
 #include "library/LibraryCsv.h"
 #include "library/LibraryFigures.h"
 #include "library/LibrarySearch.h"
+#include "library/LibraryXlsx.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString Usage =
-    u"usage: taxinvoice-tool library KIND [--number N | --name TEXT | --from DATE --to DATE] [--csv FILE] "
+    u"usage: taxinvoice-tool library KIND [--number N | --name TEXT | --from DATE --to DATE] [--csv FILE | "
+    u"--xlsx FILE] "
     "[--db CONNECTION] [--dir DIR]   (KIND: FP01..FP05, a table name or a kind name; DATE: yyyy-MM-dd)"_s;
-
-const Kind* findKind(const QString& text) {
-    if (const Kind* kind = kindByCode(text.toUpper()))
-        return kind;
-    if (const Kind* kind = kindByTable(text))
-        return kind;
-    for (const Kind& kind : kinds())
-        if (kind.name == text)
-            return &kind;
-    return nullptr;
-}
 
 int library(QStringList args) {
     QString connection, dir, error;
@@ -36,7 +27,7 @@ int library(QStringList args) {
         ToolIo::err(error);
         return 2;
     }
-    bool okNumber = true, okName = true, okFrom = true, okTo = true, okCsv = true;
+    bool okNumber = true, okName = true, okFrom = true, okTo = true, okCsv = true, okXlsx = true;
     const bool hasNumber = args.contains(u"--number"_s), hasName = args.contains(u"--name"_s);
     const bool hasFrom = args.contains(u"--from"_s), hasTo = args.contains(u"--to"_s);
     const QString number = ToolIo::takeOption(args, u"--number"_s, &okNumber);
@@ -44,12 +35,14 @@ int library(QStringList args) {
     const QString from = ToolIo::takeOption(args, u"--from"_s, &okFrom);
     const QString to = ToolIo::takeOption(args, u"--to"_s, &okTo);
     const QString csv = ToolIo::takeOption(args, u"--csv"_s, &okCsv);
+    const QString xlsx = ToolIo::takeOption(args, u"--xlsx"_s, &okXlsx);
     const int searches = int(hasNumber) + int(hasName) + int(hasFrom || hasTo);
-    if (!okNumber || !okName || !okFrom || !okTo || !okCsv || args.size() != 1 || searches > 1) {
+    if (!okNumber || !okName || !okFrom || !okTo || !okCsv || !okXlsx || args.size() != 1 || searches > 1 ||
+        (!csv.isEmpty() && !xlsx.isEmpty())) {
         ToolIo::err(Usage);
         return 2;
     }
-    const Kind* kind = findKind(args.first());
+    const Kind* kind = ToolIo::findKind(args.first());
     if (!kind) {
         ToolIo::err(u"unknown invoice kind: %1"_s.arg(args.first()));
         return 2;
@@ -77,7 +70,12 @@ int library(QStringList args) {
     }
     LibraryFigures figures;
     try {
-        if (csv.isEmpty()) {
+        if (!xlsx.isEmpty()) {
+            if (!Library::writeXlsx(xlsx, db, *kind, search, figures, error)) {
+                ToolIo::err(error);
+                return 1;
+            }
+        } else if (csv.isEmpty()) {
             figures = Library::countFigures(db, *kind, search, 0);
         } else {
             // Written beside and renamed into place: a failed export leaves no half-written file.
@@ -107,7 +105,7 @@ int library(QStringList args) {
 
 const bool registered = registerToolCommand(
     {u"library"_s,
-     u"library KIND [--number N|--name T|--from D --to D] [--csv FILE] [--db CONNECTION]   invoice count and total, rows as CSV"_s,
+     u"library KIND [--number N|--name T|--from D --to D] [--csv FILE|--xlsx FILE] [--db CONNECTION]   invoice count and total, rows as CSV or .xlsx"_s,
      library});
 
 } // namespace

@@ -14,6 +14,9 @@
 
 #include "ToolCommand.h"
 #include "data/ConfigFile.h"
+#include "invoice/Kinds.h"
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +49,35 @@ bool registerToolCommand(ToolCommand command) {
 }
 
 namespace ToolIo {
+const Kind* findKind(const QString& text) {
+    if (const Kind* kind = kindByCode(text.toUpper()))
+        return kind;
+    if (const Kind* kind = kindByTable(text))
+        return kind;
+    for (const Kind& kind : kinds())
+        if (kind.name == text)
+            return &kind;
+    return nullptr;
+}
+
+TerminalProgress::TerminalProgress(QString label)
+    : label_(std::move(label)), terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+void TerminalProgress::show(int percent) {
+    if (!terminal_ || percent == shown_)
+        return;
+    shown_ = percent;
+    const QByteArray bytes = (u"\r%1  %2%"_s.arg(label_).arg(percent, 3)).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void TerminalProgress::done() {
+    if (terminal_ && shown_ >= 0)
+        std::fputs("\n", stderr);
+    shown_ = -1;
+}
+
 void out(const QString& line) {
     const QByteArray bytes = (line + u'\n').toUtf8();
     errno = 0;

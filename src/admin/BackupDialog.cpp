@@ -12,6 +12,9 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 #include "admin/DatabaseMaintenance.h"
 #include "admin/MaintenanceTrail.h"
@@ -207,12 +210,13 @@ void BackupDialog::runBackupOrRestore() {
         // ".MDB" is always appended: the name x.mdb gives x.mdb.MDB.
         const QString target = backupFile_ + u".MDB"_s;
         if (!QFileInfo::exists(target) || askOverwrite()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const bool ok = maintenance.backup(target, error);
-            QApplication::restoreOverrideCursor();
+            const bool ok = runWithProgress(u"正在备份数据库……"_s, maintenance, false,
+                                            [&] { return maintenance.backup(target, error); });
             if (ok)
                 prompter_.warn(u"备份成功！   "_s,
                                recordInTrail(AuditTrail::Action::Backup, QDir::toNativeSeparators(target)));
+            else if (maintenance.cancelled())
+                prompter_.warn(u"备份已取消，没有写入备份文件。"_s);
             else
                 prompter_.fail(u"备份失败！\n%1"_s.arg(error));
         }
@@ -223,12 +227,13 @@ void BackupDialog::runBackupOrRestore() {
         } else if (!maintenance.connectedToFile(error)) {
             prompter_.fail(u"恢复失败！\n%1"_s.arg(error));
         } else if (!QFileInfo::exists(maintenance.databaseFile()) || askOverwrite()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const bool ok = maintenance.restore(restoreFile_, error);
-            QApplication::restoreOverrideCursor();
+            const bool ok = runWithProgress(u"正在还原数据库……"_s, maintenance, false,
+                                            [&] { return maintenance.restore(restoreFile_, error); });
             if (ok)
                 prompter_.warn(u"恢复成功！   "_s, recordInTrail(AuditTrail::Action::Restore,
                                                                  QDir::toNativeSeparators(restoreFile_)));
+            else if (maintenance.cancelled())
+                prompter_.warn(u"还原已取消，数据库没有改动。"_s);
             else
                 prompter_.fail(u"恢复失败！\n%1"_s.arg(error));
         }
@@ -260,12 +265,15 @@ void BackupDialog::compactDatabase() {
         const qint64 before = kb;
         if (ok) {
             prompter_.show(u"数据库未压缩时大小:%1 KB"_s.arg(kb), CompactCaption, PromptKind::Information);
-            ok = runInBackground(u"正在进行数据压缩......"_s, [&] { return maintenance.compact(error); }) &&
+            ok = runWithProgress(u"正在进行数据压缩......"_s, maintenance, true,
+                                 [&] { return maintenance.compact(error); }) &&
                  DatabaseMaintenance::fileKilobytes(path, kb, error);
         }
-        if (ok)
+        if (ok && !maintenance.cancelled())
             compactedSize = u"%1 KB → %2 KB"_s.arg(before).arg(kb);
-        if (ok)
+        if (maintenance.cancelled())
+            prompter_.show(u"数据库压缩已取消，数据库没有改动。"_s, CompactCaption, PromptKind::Information);
+        else if (ok)
             prompter_.show(u"数据库压缩完毕！\n数据库压缩后大小:%1 KB"_s.arg(kb), CompactCaption,
                            PromptKind::Information);
         else
@@ -287,20 +295,50 @@ QString BackupDialog::recordInTrail(const QString& action, const QString& detail
     return error.isEmpty() ? QString() : u"未能记入操作日志：%1"_s.arg(error);
 }
 
-bool BackupDialog::runInBackground(const QString& label, const std::function<bool()>& work) {
+bool BackupDialog::runWithProgress(const QString& label, DatabaseMaintenance& maintenance, bool background,
+                                   const std::function<bool()>& work) {
+    QProgressDialog progress(label, u"取消"_s, 0, 100, this);
+    progress.setObjectName(u"maintenanceProgress"_s);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    // Shown at once: while it is up, it alone takes the operator's input.
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
     bool result = false;
+    if (!background) {
+        maintenance.setProgress([&progress](int percent) {
+            progress.setValue(percent);
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+        result = work();
+        maintenance.setProgress({});
+        return result;
+    }
+    // The worker reports into these; the bar reads them a few times a second.
+    std::atomic<int> percent{0};
+    std::atomic<bool> cancel{false};
+    maintenance.setProgress([&](int done) {
+        percent = done;
+        return !cancel.load();
+    });
+    connect(&progress, &QProgressDialog::canceled, &progress, [&] { cancel = true; });
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &progress, [&] {
+        if (!cancel)
+            progress.setValue(percent.load());
+    });
+    poll.start(100);
     QThread* thread = QThread::create([&] { result = work(); });
     QEventLoop loop;
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    QProgressDialog progress(label, QString(), 0, 0, this);
-    progress.setWindowTitle(windowTitle());
-    progress.setCancelButton(nullptr);
-    progress.setMinimumDuration(500);
-    progress.setWindowModality(Qt::WindowModal);
     thread->start();
     if (!thread->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec();
     thread->wait();
     delete thread;
+    maintenance.setProgress({});
     return result;
 }

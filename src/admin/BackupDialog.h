@@ -6,6 +6,7 @@
 
 #include "common/AppState.h"
 
+class DatabaseMaintenance;
 class Prompter;
 class Database;
 class QLabel;
@@ -45,8 +46,13 @@ protected:
 
 private:
     bool askOverwrite();
-    // Runs work on a worker thread while this window keeps painting; returns its result.
-    bool runInBackground(const QString& label, const std::function<bool()>& work);
+    // Runs work (an operation of maintenance) under a progress bar with a Cancel button that cancels the
+    // operation; returns its result. In the background, work runs on a worker thread while this window keeps
+    // painting (the compaction, which has released the program's connection first); otherwise here, the bar
+    // taking its turn between the steps of the copy (backup and restore, which may close and reopen the
+    // program's connection, which only its own thread may do).
+    bool runWithProgress(const QString& label, DatabaseMaintenance& maintenance, bool background,
+                         const std::function<bool()>& work);
     // Records a finished backup, restore or compaction in the audit trail; empty, or a note of the failure.
     QString recordInTrail(const QString& action, const QString& detail);
 

@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -143,6 +145,71 @@ int stepWaiting(sqlite3_backup* backup, int pages) {
     return rc;
 }
 
+// Why an operation stopped when the operator cancelled it.
+const QString Cancelled = u"操作已取消，数据库没有任何改动"_s;
+
+// The part of an operation's progress that one copy makes: its fraction done maps onto from..to percent.
+// Without a progress callback a copy goes in one step, as before there was any.
+struct Stage {
+    const DatabaseMaintenance::Progress* progress = nullptr;
+    int from = 0;
+    int to = 100;
+    int pagesPerStep = -1;
+    bool* stopped = nullptr; // set when the callback asked to stop
+
+    bool reports() const { return progress && *progress; }
+    int pages() const { return reports() ? pagesPerStep : -1; }
+    // False when the callback asks to stop.
+    bool report(double fraction) const {
+        if (!reports())
+            return true;
+        const int percent = from + int(std::lround((to - from) * std::clamp(fraction, 0.0, 1.0)));
+        if ((*progress)(percent))
+            return true;
+        if (stopped)
+            *stopped = true;
+        return false;
+    }
+};
+const Stage Silent{};
+
+// Steps the backup to its end, reporting after each step; SQLITE_INTERRUPT when the stage asked to stop.
+int stepAll(sqlite3_backup* backup, const Stage& stage) {
+    for (;;) {
+        const int rc = stepWaiting(backup, stage.pages());
+        if (rc != SQLITE_OK)
+            return rc;
+        const int total = sqlite3_backup_pagecount(backup);
+        const int left = sqlite3_backup_remaining(backup);
+        if (!stage.report(total > 0 ? double(total - left) / total : 1.0))
+            return SQLITE_INTERRUPT;
+    }
+}
+
+// A read transaction on the source of a copy made in steps: between the steps no other connection commits
+// (which would make the copy start over), so the copy is of one state, as a copy in one step is.
+class ReadHold {
+public:
+    ReadHold(sqlite3* db, bool hold) : db_(db) {
+        if (!hold || !sqlite3_get_autocommit(db_) ||
+            sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return;
+        began_ = true;
+        // The first read takes the shared lock, which the transaction keeps to its end.
+        sqlite3_exec(db_, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    ~ReadHold() {
+        if (began_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    ReadHold(const ReadHold&) = delete;
+    ReadHold& operator=(const ReadHold&) = delete;
+
+private:
+    sqlite3* db_;
+    bool began_ = false;
+};
+
 // Ends a backup whose last step returned rc; true when it copied everything and committed.
 bool finishBackup(sqlite3_backup* backup, int rc, RawDb& dest, QString& error) {
     const int finished = sqlite3_backup_finish(backup);
@@ -159,7 +226,7 @@ bool finishBackup(sqlite3_backup* backup, int rc, RawDb& dest, QString& error) {
 
 // Copies the database of source into the (new or empty) file dest with the online backup: the copy is
 // one consistent state of the source, also while other connections write to it.
-bool copyInto(sqlite3* source, const QString& dest, QString& error) {
+bool copyInto(sqlite3* source, const QString& dest, QString& error, const Stage& stage = Silent) {
     RawDb target;
     if (!target.open(dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error))
         return false;
@@ -168,9 +235,10 @@ bool copyInto(sqlite3* source, const QString& dest, QString& error) {
         error = target.message();
         return false;
     }
-    // All pages in one step: the source stays read-locked for the whole copy, so writers wait and the copy
-    // cannot be restarted by them over and over.
-    if (!finishBackup(backup, stepWaiting(backup, -1), target, error))
+    // The source stays read-locked for the whole copy (all pages in one step, or a read transaction around
+    // the steps), so writers wait and the copy cannot be restarted by them over and over.
+    const ReadHold hold(source, stage.reports());
+    if (!finishBackup(backup, stepAll(backup, stage), target, error))
         return false;
     if (!target.close()) {
         error = u"无法关闭文件：%1"_s.arg(native(dest));
@@ -474,7 +542,8 @@ bool readState(RawDb& db, qint64& counter, QStringList* counts, QString& error) 
 // dest has not been committed to since its change counter was expected (when given). Any other connection to
 // dest, in this process or another, sees the new content afterwards (a renamed file would leave it writing
 // into the old one); a failure rolls dest back untouched. dest stays in the rollback-journal mode.
-bool copyOver(const QString& source, const QString& dest, std::optional<qint64> expected, QString& error) {
+bool copyOver(const QString& source, const QString& dest, std::optional<qint64> expected, QString& error,
+              const Stage& stage = Silent) {
     RawDb from, to;
     if (!from.open(source, SQLITE_OPEN_READONLY, error) || !to.open(dest, SQLITE_OPEN_READWRITE, error) ||
         !to.useRollbackJournal(error))
@@ -496,10 +565,28 @@ bool copyOver(const QString& source, const QString& dest, std::optional<qint64> 
             return false;
         }
     }
+    // The exclusive lock on dest is held from step to step; a copy stopped half-way is rolled back.
     if (rc == SQLITE_OK)
-        rc = sqlite3_backup_step(backup, -1);
+        rc = stage.reports() ? stepAll(backup, stage) : sqlite3_backup_step(backup, -1);
     return finishBackup(backup, rc, to, error);
 }
+
+// Reports how far VACUUM INTO has come by the size of its copy against that of the database (the copy is
+// smaller, so the estimate errs low), and interrupts it when the stage asks to stop.
+struct VacuumWatch {
+    const Stage& stage;
+    QString copy;
+    qint64 sourceBytes = 0;
+
+    static int check(void* context) {
+        const auto* watch = static_cast<const VacuumWatch*>(context);
+        const qint64 written = QFileInfo(watch->copy).size();
+        return watch->stage.report(watch->sourceBytes > 0 ? double(written) / double(watch->sourceBytes)
+                                                          : 0.0)
+                   ? 0
+                   : 1;
+    }
+};
 
 } // namespace
 
@@ -559,6 +646,7 @@ bool DatabaseMaintenance::backup(const QString& target, QString& error) {
         error = u"备份文件不能是数据库文件本身：%1"_s.arg(native(file_));
         return false;
     }
+    cancelled_ = false;
     RawDb own;
     sqlite3* source = liveUsesFile() ? live_.sqliteHandle() : nullptr;
     if (!source) {
@@ -578,8 +666,8 @@ bool DatabaseMaintenance::backup(const QString& target, QString& error) {
     if (!copy.create(info.absolutePath(), part, info.absoluteFilePath(), error))
         return false;
     QString cause;
-    if (!copyInto(source, copy.fileName(), cause)) {
-        error = u"无法复制数据库：%1"_s.arg(cause);
+    if (!copyInto(source, copy.fileName(), cause, Stage{&progress_, 0, 100, pagesPerStep_, &cancelled_})) {
+        error = cancelled_ ? Cancelled : u"无法复制数据库：%1"_s.arg(cause);
         return false;
     }
     if (!replaceFile(copy.fileName(), info.absoluteFilePath(), error))
@@ -607,6 +695,7 @@ bool DatabaseMaintenance::reopen(QString& error) {
 }
 
 bool DatabaseMaintenance::restore(const QString& source, QString& error) {
+    cancelled_ = false;
     if (!connectedToFile(error))
         return false;
     const QString dataDir = QFileInfo(file_).absolutePath();
@@ -627,10 +716,11 @@ bool DatabaseMaintenance::restore(const QString& source, QString& error) {
         // The copy is put into the rollback-journal mode before it goes anywhere: the backup copies the
         // header that would put the database into write-ahead-log mode.
         if (!from.open(source, SQLITE_OPEN_READONLY, cause) ||
-            !copyInto(from.handle(), incoming.fileName(), cause) ||
+            !copyInto(from.handle(), incoming.fileName(), cause,
+                      Stage{&progress_, 0, 40, pagesPerStep_, &cancelled_}) ||
             !copy.open(incoming.fileName(), SQLITE_OPEN_READWRITE, cause) ||
             !copy.useRollbackJournal(cause)) {
-            error = u"无法复制数据库：%1"_s.arg(cause);
+            error = cancelled_ ? Cancelled : u"无法复制数据库：%1"_s.arg(cause);
             return false;
         }
         if (!check(copy, incoming.fileName(), 0, error))
@@ -710,10 +800,14 @@ bool DatabaseMaintenance::restoreInPlace(const QString& incoming, bool wasLive, 
     if (copied) {
         RawDb current;
         copied = current.open(file_, SQLITE_OPEN_READWRITE, cause) &&
-                 copyInto(current.handle(), kept.fileName(), cause);
+                 copyInto(current.handle(), kept.fileName(), cause,
+                          Stage{&progress_, 40, 60, pagesPerStep_, &cancelled_});
     }
-    if (!copied || !copyOver(incoming, file_, std::nullopt, cause)) {
-        error = u"无法复制数据库：%1"_s.arg(cause);
+    // Cancelled up to the end of this copy, the database is still what it was: a copy stopped half-way is
+    // rolled back.
+    if (!copied || !copyOver(incoming, file_, std::nullopt, cause,
+                             Stage{&progress_, 60, 100, pagesPerStep_, &cancelled_})) {
+        error = cancelled_ ? Cancelled : u"无法复制数据库：%1"_s.arg(cause);
         QString ignored;
         reopen(ignored);
         return false;
@@ -732,6 +826,7 @@ bool DatabaseMaintenance::restoreInPlace(const QString& incoming, bool wasLive, 
 }
 
 bool DatabaseMaintenance::compact(QString& error) {
+    cancelled_ = false;
     if (!connectedToFile(error))
         return false;
     // The window releases the connection on its own thread before it runs this on a worker.
@@ -757,8 +852,18 @@ bool DatabaseMaintenance::compact(QString& error) {
             !readState(db, counter, &before, error))
             return false;
         QStringList none;
-        if (!db.query(u"VACUUM INTO ?"_s, none, error, native(compacted.fileName())))
+        const Stage copying{&progress_, 0, 50, pagesPerStep_, &cancelled_};
+        VacuumWatch watch{copying, compacted.fileName(), QFileInfo(file_).size()};
+        // Every few hundred instructions: VACUUM copies a table's rows in a handful of instructions each.
+        if (copying.reports())
+            sqlite3_progress_handler(db.handle(), 500, &VacuumWatch::check, &watch);
+        const bool vacuumed = db.query(u"VACUUM INTO ?"_s, none, error, native(compacted.fileName()));
+        sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+        if (!vacuumed) {
+            if (cancelled_)
+                error = Cancelled;
             return false;
+        }
         qint64 after = -1;
         if (!readState(db, after, nullptr, error))
             return false;
@@ -779,5 +884,11 @@ bool DatabaseMaintenance::compact(QString& error) {
             return false;
         }
     }
-    return copyOver(compacted.fileName(), file_, counter, error);
+    if (!copyOver(compacted.fileName(), file_, counter, error,
+                  Stage{&progress_, 50, 100, pagesPerStep_, &cancelled_})) {
+        if (cancelled_)
+            error = Cancelled;
+        return false;
+    }
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Database;
 
 // Backup, restore and compaction of the embedded database file data/BKdata.mdb in the program's directory.
@@ -24,6 +26,16 @@ public:
     // alone. connectionString names the database the program uses; empty when none is configured (the
     // companion without Config.Ini), which means the database file.
     DatabaseMaintenance(Database& live, const QString& connectionString, const QString& appDir);
+
+    // How far a backup, restore or compaction has come, in percent (0 to 100), called after each step of
+    // its copies (on the thread the operation runs on). Returning false cancels the operation: it stops
+    // before anything is replaced and leaves every file as it was, and its error says it was cancelled.
+    using Progress = std::function<bool(int percent)>;
+    void setProgress(Progress progress) { progress_ = std::move(progress); }
+    // Whether the last operation stopped because progress asked it to.
+    bool cancelled() const { return cancelled_; }
+    // The pages a copy takes per step while progress is reported (the whole database in one step without).
+    void setPagesPerStep(int pages) { pagesPerStep_ = pages; }
 
     // The database file: appDir + "data/BKdata.mdb".
     static QString databaseFile(const QString& appDir);
@@ -80,6 +92,9 @@ private:
     QString connectionString_;
     QString appDir_;
     QString file_;
+    Progress progress_;
+    bool cancelled_ = false;
+    int pagesPerStep_ = 256;
     bool released_ = false;    // the live connection was closed by release()
     bool releaseDone_ = false; // release() has run since the last reopen
 };

@@ -12,6 +12,7 @@
 #include "admin/AuditTrailDialog.h"
 #include "admin/BackupDialog.h"
 #include "admin/OperatorsDialog.h"
+#include "admin/StockDialog.h"
 #include "app/AboutDialog.h"
 #include "app/Navigation.h"
 #include "app/NavigationPane.h"
@@ -55,6 +56,17 @@ MainWindow::MainWindow(AppState& state, Database& data, Prompter& prompter, QWid
 
     desk_ = new InvoiceDesk(state_, data_, prompter_, *form_, this);
     connect(desk_, &InvoiceDesk::modeChanged, this, &MainWindow::followEntryMode);
+    // The keyboard's way through an invoice: the header boxes, the grid (Tab moves from cell to cell there,
+    // Ctrl+Tab leaves it), then Save.
+    QWidget* previous = nullptr;
+    for (const char* name : {"invoiceDateBox", "numberBox", "partyBox", "customerNameBox", "customerCodeBox",
+                             "otherBox", "invoiceTable"}) {
+        QWidget* next = form_->findChild<QWidget*>(QString::fromLatin1(name));
+        if (previous && next)
+            setTabOrder(previous, next);
+        previous = next ? next : previous;
+    }
+    setTabOrder(previous, saveButton);
 
     buildStatusBar();
     auto* clockTimer = new QTimer(this);
@@ -132,6 +144,13 @@ void MainWindow::showAuditTrail() {
     if (!auditTrailWindow_)
         auditTrailWindow_ = new AuditTrailDialog(state_, data_, prompter_, this);
     auditTrailWindow_->exec();
+}
+
+void MainWindow::showStock() {
+    // Made anew for each showing: it shows the stock as it now is, for the operator now logged in.
+    delete stockWindow_;
+    stockWindow_ = new StockDialog(data_, prompter_, state_.operatorName, state_.isAdministrator, this);
+    stockWindow_->exec();
 }
 
 void MainWindow::showNewBackupWindow() {

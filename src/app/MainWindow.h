@@ -13,6 +13,7 @@ class InvoiceForm;
 class InvoiceLibraryDialog;
 class OperatorsDialog;
 class Prompter;
+class StockDialog;
 class QAction;
 class QLabel;
 class QTextBrowser;
@@ -46,6 +47,7 @@ public:
     BackupDialog* backupWindow() const { return backupWindow_; }
     AboutDialog* aboutWindow() const { return aboutWindow_; }
     AuditTrailDialog* auditTrailWindow() const { return auditTrailWindow_; }
+    StockDialog* stockWindow() const { return stockWindow_; }
 
     // Sets currentKind and starts a new invoice of that kind.
     void switchKind(const QString& kindCode);
@@ -66,6 +68,7 @@ private:
     // The audit trail, for administrators; anyone else is told it is not for him.
     void showAuditTrail();
     void showNewBackupWindow();
+    void showStock();
     // Save and Modify are available as the entry mode says.
     void followEntryMode(EntryMode mode);
     void buildToolBar();
@@ -92,4 +95,5 @@ private:
     BackupDialog* backupWindow_ = nullptr;
     AboutDialog* aboutWindow_ = nullptr;
     AuditTrailDialog* auditTrailWindow_ = nullptr;
+    StockDialog* stockWindow_ = nullptr;
 };

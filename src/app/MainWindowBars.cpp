@@ -27,11 +27,17 @@ void MainWindow::buildToolBar() {
     toolBar->setFixedHeight(49);
     toolBar->setIconSize(QSize(20, 20));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Each button answers a key as well (the README lists them), shown in its tip. Save and Print take the
+    // keys the menu shows beside its items of the same name, which do nothing themselves.
     auto button = [&](const QString& name, const QString& caption, QStyle::StandardPixmap glyph,
-                      std::function<void()> command) {
+                      std::function<void()> command, QKeySequence key = {}) {
         auto* b = new QToolButton(toolBar);
         b->setObjectName(name);
         b->setText(caption);
+        if (!key.isEmpty()) {
+            b->setShortcut(key);
+            b->setToolTip(caption + u" ("_s + key.toString(QKeySequence::NativeText) + u')');
+        }
         b->setIcon(style()->standardIcon(glyph));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
@@ -43,22 +49,36 @@ void MainWindow::buildToolBar() {
         return b;
     };
     // The invoice commands reach the desk, made after the tool bar, when they run.
-    button(u"operatorsButton"_s, u"用户"_s, QStyle::SP_DirHomeIcon, [this] { showOperators(); });
+    button(
+        u"operatorsButton"_s, u"用户"_s, QStyle::SP_DirHomeIcon, [this] { showOperators(); }, Qt::Key_F11);
     button(u"signInButton"_s, u"签到"_s, QStyle::SP_DialogApplyButton, {}); // no command of its own
     toolBar->addSeparator();
-    button(u"libraryButton"_s, u"发票库"_s, QStyle::SP_DirOpenIcon, [this] { showLibrary(); });
+    button(
+        u"libraryButton"_s, u"发票库"_s, QStyle::SP_DirOpenIcon, [this] { showLibrary(); }, Qt::Key_F8);
     toolBar->addSeparator();
-    button(u"newButton"_s, u"新建"_s, QStyle::SP_FileIcon, [this] { desk_->newInvoice(); });
-    saveButton =
-        button(u"saveButton"_s, u"保存"_s, QStyle::SP_DialogSaveButton, [this] { desk_->saveInvoice(); });
-    modifyButton = button(u"modifyButton"_s, u"修改"_s, QStyle::SP_FileDialogContentsView,
-                          [this] { desk_->modifyInvoice(); });
-    button(u"printButton"_s, u"打印"_s, QStyle::SP_ComputerIcon,
-           [this] { printInvoice(*form_, prompter_, this, state_.entryMode == EntryMode::Voided); });
+    button(
+        u"newButton"_s, u"新建"_s, QStyle::SP_FileIcon, [this] { desk_->newInvoice(); }, Qt::Key_F3);
+    saveButton = button(
+        u"saveButton"_s, u"保存"_s, QStyle::SP_DialogSaveButton, [this] { desk_->saveInvoice(); },
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    // Tab reaches Save after the grid.
+    saveButton->setFocusPolicy(Qt::TabFocus);
+    modifyButton = button(
+        u"modifyButton"_s, u"修改"_s, QStyle::SP_FileDialogContentsView, [this] { desk_->modifyInvoice(); },
+        Qt::Key_F6);
+    button(
+        u"printButton"_s, u"打印"_s, QStyle::SP_ComputerIcon,
+        [this] {
+            printInvoice(*form_, prompter_, this, state_.appDir, state_.entryMode == EntryMode::Voided);
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_P));
     toolBar->addSeparator();
-    button(u"databaseButton"_s, u"数据库"_s, QStyle::SP_DriveHDIcon, [this] { showNewBackupWindow(); });
+    button(
+        u"databaseButton"_s, u"数据库"_s, QStyle::SP_DriveHDIcon, [this] { showNewBackupWindow(); },
+        Qt::Key_F9);
     toolBar->addSeparator();
-    button(u"helpButton"_s, u"说明"_s, QStyle::SP_MessageBoxInformation, [this] { showNote(); });
+    button(
+        u"helpButton"_s, u"说明"_s, QStyle::SP_MessageBoxInformation, [this] { showNote(); }, Qt::Key_F1);
     button(u"aboutButton"_s, u"关于"_s, QStyle::SP_FileDialogInfoView, [this] { showAbout(); });
     toolBar->addSeparator();
     button(u"exitButton"_s, u"退出"_s, QStyle::SP_DialogCloseButton, [this] { close(); });
@@ -115,7 +135,9 @@ void MainWindow::buildMenu() {
           separator,
           {"settingsAction", u"系统设置(&O)"_s, false, {}, {}},
           separator,
-          {"systemLogAction", u"系统日志(&R)"_s, true, {}, [this] { showAuditTrail(); }}}},
+          {"systemLogAction", u"系统日志(&R)"_s, true, {}, [this] { showAuditTrail(); }},
+          separator,
+          {"stockAction", u"发票号段(&K)"_s, true, QKeySequence(Qt::Key_F12), [this] { showStock(); }}}},
         {"windowMenu",
          u"【窗口】&W"_s,
          {{"toolBarAction", u"工具栏(&T)"_s, false, {}, {}},
@@ -131,8 +153,8 @@ void MainWindow::buildMenu() {
          {{"softwareInfoAction", u"软件信息(&P)"_s, true, {}, about},
           {"aboutAction", u"关于软件(&A)"_s, true, {}, about}}},
     };
-    // A shortcut belongs to the first item in menu order that carries it; a later item shows the keys but
-    // does not answer them (so Ctrl+N opens operator management, never a new invoice).
+    // A shortcut belongs to the first item in menu order that carries it and does something; another item
+    // shows the keys but does not answer them (so Ctrl+N opens operator management, never a new invoice).
     QList<QKeySequence> taken;
     for (const Menu& m : menus) {
         QMenu* menu = menuBar()->addMenu(m.caption);
@@ -146,7 +168,9 @@ void MainWindow::buildMenu() {
             action->setObjectName(QString::fromLatin1(item.name));
             action->setEnabled(item.enabled);
             if (!item.shortcut.isEmpty()) {
-                if (taken.contains(item.shortcut)) {
+                // An item that does nothing only shows its keys: they belong to the tool button of the same
+                // command (Ctrl+S saves, Ctrl+P prints).
+                if (taken.contains(item.shortcut) || !item.run) {
                     action->setText(item.caption + u'\t' + item.shortcut.toString(QKeySequence::NativeText));
                 } else {
                     taken << item.shortcut;

@@ -39,6 +39,10 @@ const QList<OwnTable>& ownTables() {
           u"CREATE INDEX IF NOT EXISTS AuditTrail_at ON AuditTrail (at)"_s,
           u"CREATE INDEX IF NOT EXISTS AuditTrail_operator ON AuditTrail (operator_name, id)"_s,
           u"CREATE INDEX IF NOT EXISTS AuditTrail_number ON AuditTrail (invoice_number, id)"_s}},
+        // Packs of paper invoices received, per kind: the first and last number as written on the forms
+        // (digit strings of one width, so that they compare as text); added_at as stored dates are.
+        {u"InvoiceStock"_s,
+         {u"CREATE TABLE IF NOT EXISTS InvoiceStock (kind TEXT NOT NULL, first_number TEXT NOT NULL, last_number TEXT NOT NULL, added_by TEXT NOT NULL, added_at TEXT NOT NULL, PRIMARY KEY (kind, first_number))"_s}},
     };
     return tables;
 }

@@ -18,6 +18,7 @@
 
 #include "common/AppState.h"
 #include "common/Prompter.h"
+#include "invoice/CalendarPopup.h"
 #include "invoice/EditingRules.h"
 #include "invoice/InvoiceGridConversion.h"
 #include "invoice/InvoiceGridDelegate.h"
@@ -110,6 +111,8 @@ void InvoiceForm::buildHeaderPanel() {
         boxOf(box)->installEventFilter(this);
     if (auto* dateLine = invoiceDateBox->findChild<QLineEdit*>())
         dateLine->installEventFilter(this);
+    // No room for a drop-down arrow: the keys and a double click open the calendar.
+    CalendarPopup::attach(invoiceDateBox, true);
 }
 
 void InvoiceForm::buildGrid() {
@@ -284,6 +287,11 @@ void InvoiceForm::setFindNumber(const QString& number) {
     findNumberBox->setText(number);
 }
 
+void InvoiceForm::offerNumber(const QString& number) {
+    numberBox->setText(number);
+    numberBox->selectAll();
+}
+
 void InvoiceForm::rejectFindNumber() {
     findNumberBox->clear();
     findNumberBox->setFocus();
@@ -436,6 +444,16 @@ bool InvoiceForm::headerKeyPress(HeaderBox which, QKeyEvent* event) {
     return false;
 }
 
+void InvoiceForm::focusBeside(QWidget* from, bool forward) {
+    for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (!from->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
 bool InvoiceForm::eventFilter(QObject* watched, QEvent* event) {
     // The box is left for another control of this window; losing the focus because another window (a
     // message box, another program) became active or a popup opened is no leaving.
@@ -446,6 +464,13 @@ bool InvoiceForm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Tab moves from cell to cell in the grid; Ctrl+Tab (Ctrl+Shift+Tab) leaves it for the next
+        // (previous) control.
+        if (watched == invoiceTable && (key->modifiers() & Qt::ControlModifier) &&
+            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            focusBeside(invoiceTable, key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         if (watched == invoiceTable && !delegate_->editing()) {
             // A key on the grid without an open editor. An editor's keys go through the delegate; the ones it
             // does not take (Enter) come on to the view and are not the rule's a second time.

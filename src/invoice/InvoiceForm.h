@@ -71,6 +71,8 @@ public:
     // The number typed into the find box.
     QString findNumber() const;
     void setFindNumber(const QString& number);
+    // Puts a number into the new invoice's number box, selected, so that typing replaces it.
+    void offerNumber(const QString& number);
     // The box emptied and given the focus, for the operator to type another number: a number to find that
     // is not stored, a new invoice's number that is.
     void rejectFindNumber();
@@ -107,6 +109,8 @@ protected:
 
 private:
     void buildHeaderPanel();
+    // Gives the focus to the next (or previous) control of the window's focus chain outside from.
+    static void focusBeside(QWidget* from, bool forward);
     void buildGrid();
     QWidget* boxOf(EditingRules::HeaderBox box) const;
     // The header box that an object is or belongs to (the date editor's inner line edit is the date box).

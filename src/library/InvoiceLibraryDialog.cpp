@@ -1,8 +1,12 @@
 #include "library/InvoiceLibraryDialog.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,15 +15,20 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableView>
 
 #include "common/Prompter.h"
 #include "data/Database.h"
+#include "invoice/CalendarPopup.h"
 #include "invoice/ValueTypes.h"
+#include "library/LibraryBatchPrint.h"
 #include "library/LibraryChanges.h"
 #include "library/LibraryCounter.h"
+#include "library/LibraryExport.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryPrint.h"
 #include "library/VoidReasonDialog.h"
@@ -53,7 +62,8 @@ QPushButton* addButton(QWidget* parent, const QString& name, const QString& text
 
 LibraryDateEdit::LibraryDateEdit(QWidget* parent) : QDateEdit(parent) {
     setDisplayFormat(ValueTypes::ShortDateFormat);
-    setCalendarPopup(true);
+    setCalendarPopup(true);             // the drop-down arrow's calendar
+    CalendarPopup::attach(this, false); // the same from the keyboard
     setMinimumDate(EmptyDate);
     setSpecialValueText(u" "_s);
     setDate(EmptyDate);
@@ -108,6 +118,29 @@ InvoiceLibraryDialog::InvoiceLibraryDialog(Database& data, Prompter& prompter, Q
 
     listedTable_ = kinds().front().table;
     showFigures({}, false);
+
+    // Keys for the commands beyond Tab and Space (the README lists them).
+    auto key = [this](QKeySequence keys, const char* name, std::function<void()> run) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setObjectName(QString::fromLatin1(name));
+        connect(shortcut, &QShortcut::activated, this, std::move(run));
+    };
+    key(Qt::Key_F5, "refreshKey", [this] { listWholeTable(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_E), "exportKey", [this] { exportToChosenFile(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_P), "printKey", [this] { printToDefaultPrinter(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_F), "findNumberKey",
+        [this] { findNumberBox->setFocus(Qt::ShortcutFocusReason); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_N), "findNameKey",
+        [this] { findNameBox->setFocus(Qt::ShortcutFocusReason); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_D), "datesKey",
+        [this] { fromDateBox->setFocus(Qt::ShortcutFocusReason); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_L), "listKey",
+        [this] { listView->setFocus(Qt::ShortcutFocusReason); });
+
+    chooseExportFile = [this] {
+        return QFileDialog::getSaveFileName(this, u"导出发票库"_s, listedKind().name + u".xlsx"_s,
+                                            u"Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)"_s);
+    };
 }
 
 void InvoiceLibraryDialog::buildSearchRow() {
@@ -164,6 +197,9 @@ void InvoiceLibraryDialog::buildList() {
     listView->horizontalHeader()->setResizeContentsPrecision(LibraryModel::PageSize);
     connect(listView, &QTableView::clicked, this,
             [this](const QModelIndex& index) { rememberClickedRow(index.row() + 1); });
+    // Enter on the current row is the keyboard's click.
+    connect(listView, &QTableView::activated, this,
+            [this](const QModelIndex& index) { rememberClickedRow(index.row() + 1); });
     connect(listView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int) { rememberClickedRow(0); });
     connect(listView->verticalHeader(), &QHeaderView::sectionClicked, this,
@@ -174,6 +210,9 @@ void InvoiceLibraryDialog::buildList() {
             [this](const QString& message) { prompter_.warn(u"读取发票库失败："_s + message); });
     connect(model_, &LibraryModel::searchWidened, this, &InvoiceLibraryDialog::countAgain);
     connect(model_, &LibraryModel::rowsChanged, this, &InvoiceLibraryDialog::listAgain);
+    batchPrint_ = new LibraryBatchPrint(
+        listView, data_, prompter_, [this]() -> const Kind& { return listedKind(); },
+        [this] { return model_->search(); });
 }
 
 void InvoiceLibraryDialog::buildManagementRow() {
@@ -215,9 +254,16 @@ void InvoiceLibraryDialog::buildManagementRow() {
     // A button of the window as operators know it, with nothing behind it: the program's about window is
     // the main window's.
     addButton(management, u"aboutButton"_s, u"关  于"_s, 647, 52);
+    // Below the button rows, in the little room the window has.
+    auto* exportButton = new QPushButton(u"导  出"_s, management);
+    exportButton->setObjectName(u"exportButton"_s);
+    exportButton->setGeometry(371, 79, 75, 16);
+    exportButton->setAutoDefault(false);
+    exportButton->setToolTip(u"把当前列表导出为 Excel (.xlsx) 或 CSV 文件"_s);
+    connect(exportButton, &QPushButton::clicked, this, &InvoiceLibraryDialog::exportToChosenFile);
     countingBar = new QProgressBar(management);
     countingBar->setObjectName(u"countingBar"_s);
-    countingBar->setGeometry(371, 81, 351, 10);
+    countingBar->setGeometry(465, 83, 257, 10);
     countingBar->setRange(0, 0); // busy: the number of rows is known only at the end
     countingBar->setTextVisible(false);
     countingBar->setToolTip(u"正在统计发票份数和总共金额"_s);
@@ -539,4 +585,50 @@ void InvoiceLibraryDialog::printToDefaultPrinter() {
     QApplication::restoreOverrideCursor();
     if (pages == 0)
         prompter_.warn(u"打印失败：无法使用打印机“%1”"_s.arg(target.printerName()));
+}
+
+void InvoiceLibraryDialog::exportToChosenFile() {
+    const QString path = chooseExportFile();
+    if (!path.isEmpty())
+        exportList(path);
+}
+
+bool InvoiceLibraryDialog::exportList(const QString& path) {
+    // The rows to come are known once the count has finished; until then the bar only shows it is busy.
+    const qint64 expected = counter_->isBusy() ? 0 : model_->rowCount();
+    QProgressDialog progress(u"正在导出发票库……"_s, u"取消"_s, 0, int(std::min<qint64>(expected, INT_MAX)),
+                             this);
+    progress.setObjectName(u"exportProgress"_s);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    // Shown at once: while it is up, the list takes no clicks (another export, another kind) meanwhile.
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    LibraryFigures figures;
+    QString error;
+    bool written = false;
+    try {
+        written = Library::exportList(
+            path, data_, listedKind(), model_->search(), figures, error, [&progress, expected](qint64 rows) {
+                if (expected > 0)
+                    progress.setValue(int(std::min(rows, expected)));
+                else
+                    progress.setLabelText(u"正在导出发票库：已写 %1 行"_s.arg(rows));
+                QApplication::processEvents();
+                return !progress.wasCanceled();
+            });
+    } catch (const DbError& e) {
+        error = e.message();
+    }
+    progress.close();
+    if (figures.cancelled)
+        prompter_.warn(u"导出已取消，没有写入文件。"_s);
+    else if (!written)
+        prompter_.warn(u"导出失败！"_s, error);
+    else
+        prompter_.inform(
+            u"导出完毕：%1 份发票，%2 行。"_s.arg(Library::countText(figures)).arg(figures.rows));
+    return written;
 }

@@ -3,11 +3,14 @@
 #include <QDateEdit>
 #include <QDialog>
 
+#include <functional>
+
 #include "invoice/Invoice.h"
 
 #include "library/LibraryFigures.h"
 #include "library/LibrarySearch.h"
 
+class LibraryBatchPrint;
 class LibraryCounter;
 class LibraryModel;
 class Prompter;
@@ -56,6 +59,14 @@ public:
     // Draws the whole list onto device (the default printer for the print button); returns the number of
     // pages.
     int printList(QPagedPaintDevice& device);
+    // Batch printing of invoices from the list (the list's context menu).
+    LibraryBatchPrint* batchPrint() const { return batchPrint_; }
+    // Writes the list as now searched to path, as an Excel workbook (.xlsx) or as CSV by its extension,
+    // showing progress with a Cancel button; a cancelled or failed export leaves no file and says why.
+    // True when the file was written.
+    bool exportList(const QString& path);
+    // Runs the save dialog of the export; returns the chosen name, empty when cancelled. Tests replace it.
+    std::function<QString()> chooseExportFile;
     // The window of voided invoices (查看废票); null until first opened.
     VoidedInvoicesDialog* voidedWindow() const { return voidedWindow_; }
 
@@ -84,6 +95,7 @@ private:
     void voidClickedInvoice();
     void showVoidedInvoices();
     void printToDefaultPrinter();
+    void exportToChosenFile();
     // row in grid coordinates: row 0 is the heading row, 1 the first data row.
     void rememberClickedRow(int row);
 
@@ -110,6 +122,7 @@ private:
     VoidedInvoicesDialog* voidedWindow_ = nullptr;
     LibraryModel* model_ = nullptr;
     LibraryCounter* counter_ = nullptr;
+    LibraryBatchPrint* batchPrint_ = nullptr;
 
     QComboBox* kindBox = nullptr;
     QLineEdit* findNumberBox = nullptr;

@@ -280,14 +280,18 @@ PrintedAmount amountAt(const Kind& kind, const Invoice& invoice, int i) {
 // Draws the steps of one layout.
 class PagePainter {
 public:
-    PagePainter(PageCanvas& canvas, const Kind& kind, const Invoice& invoice, const PageTexts& texts)
-        : canvas_(canvas), kind_(kind), invoice_(invoice), texts_(texts) {}
+    PagePainter(PageCanvas& canvas, const Kind& kind, const Invoice& invoice, const PageTexts& texts,
+                bool form)
+        : canvas_(canvas), kind_(kind), invoice_(invoice), texts_(texts), form_(form) {}
 
     void operator()(const Texts& step) {
         for (const PlacedText& t : step.texts)
-            text(t.x, t.y, t.fromField() ? invoice_.value(t.field) : t.text);
+            if (t.fromField() || form_)
+                text(t.x, t.y, t.fromField() ? invoice_.value(t.field) : t.text);
     }
     void operator()(const Lines& step) {
+        if (!form_)
+            return;
         for (const QLine& l : step.lines)
             canvas_.drawLine(l.x1(), l.y1(), l.x2(), l.y2());
     }
@@ -296,6 +300,8 @@ public:
             centredText(invoice_.value(f.field), f.left, f.width, f.y, f.centring);
     }
     void operator()(const MoneyColumns& step) {
+        if (!form_)
+            return;
         for (int i = 1; i <= kind_.moneyColumns; ++i) {
             canvas_.setPenColour(i == 2 ? PageColours::DecimalLine : PageColours::Desktop);
             const int x = step.right - step.step * i;
@@ -321,8 +327,13 @@ public:
             }
         }
     }
-    void operator()(const CreditLine& step) { centredText(texts_.creditLine, 0, 650, step.y); }
+    void operator()(const CreditLine& step) {
+        if (form_)
+            centredText(texts_.creditLine, 0, 650, step.y);
+    }
     void operator()(const NoticeLines& step) {
+        if (!form_)
+            return;
         canvas_.setTextColour(step.colour);
         const QStringList lines = PageRules::noticeLines(texts_.notice);
         for (int i = 0; i < lines.size() && i < static_cast<int>(step.ys.size()); ++i)
@@ -343,6 +354,7 @@ private:
     const Kind& kind_;
     const Invoice& invoice_;
     const PageTexts& texts_;
+    bool form_ = true; // the whole form; off: only the values
 };
 
 // Every amount the page prints must be a number that fits the money columns before anything is drawn.
@@ -353,12 +365,18 @@ void checkAmounts(const Kind& kind, const PageFacts& facts, const Invoice& invoi
                 amountAt(kind, invoice, i).digits(kind);
 }
 
-void drawPreamble(PageCanvas& canvas, const Kind& kind, const PageFacts& facts, const InvoiceHeader& header) {
+void drawPreamble(PageCanvas& canvas, const Kind& kind, const PageFacts& facts, const InvoiceHeader& header,
+                  bool form) {
     // Measured in the default font, before any font is set.
     const int h = canvas.textHeight(u"1"_s);
-    auto text = [&](int x, int y, const QString& s) {
+    auto value = [&](int x, int y, const QString& s) {
         if (!s.isEmpty())
             canvas.drawText(x, y, s);
+    };
+    // What the pre-printed paper carries: drawn only with the whole form.
+    auto text = [&](int x, int y, const QString& s) {
+        if (form)
+            value(x, y, s);
     };
     text(500, 20, AppText::MakerLine);
     canvas.setFont(PageFont{PageFontFamily, 14, true});
@@ -369,17 +387,19 @@ void drawPreamble(PageCanvas& canvas, const Kind& kind, const PageFacts& facts, 
     const QString date =
         header.date.isValid() ? header.date.toString(ValueTypes::ShortDateFormat) : QString();
     text(370, 60, u"开票日期："_s);
-    text(430, 60, date);
+    value(430, 60, date);
     text(510, 60, u"发票号码："_s);
-    text(570, 60, header.number);
+    value(570, 60, header.number);
 
     text(20, 80, facts.partyLabel);
-    text(facts.partyX, 80, header.party);
+    value(facts.partyX, 80, header.party);
     text(280, 80, u"客户名称："_s);
-    text(340, 80, header.customerName);
+    value(340, 80, header.customerName);
     text(510, 80, u"客户编码："_s);
-    text(570, 80, header.customerCode);
+    value(570, 80, header.customerCode);
 
+    if (!form)
+        return;
     canvas.setPenColour(PageColours::Desktop);
     // The date and customer-name underlines have fixed lengths; the others follow their texts.
     int y = 60 + h;
@@ -408,12 +428,14 @@ QString PageAmountError::message() const {
     return u"金额“%1”不是数字，无法打印。请改正后再打印。"_s.arg(text_);
 }
 
-void drawInvoicePage(PageCanvas& canvas, const Invoice& invoice, const PageTexts& texts) {
+void drawInvoicePage(PageCanvas& canvas, const Invoice& invoice, const PageTexts& texts,
+                     PageContent content) {
     const Kind& kind = kindOf(invoice.kind);
     const PageFacts& facts = pageFacts(kind.id);
     checkAmounts(kind, facts, invoice);
-    drawPreamble(canvas, kind, facts, invoice.header);
-    PagePainter painter(canvas, kind, invoice, texts);
+    const bool form = content == PageContent::WholeForm;
+    drawPreamble(canvas, kind, facts, invoice.header, form);
+    PagePainter painter(canvas, kind, invoice, texts, form);
     for (const PageLayoutStep& step : facts.steps)
         std::visit(painter, step);
 }

@@ -141,9 +141,16 @@ private:
     QString why_;
 };
 
+// What of the page is drawn: the whole form, or only what the operator filled in (the header's values, the
+// line cells, the amounts' digits, the totals and the total in capitals) for paper that already carries the
+// form's frame, headings, credit line and notice. Values stand where they stand on the whole form, in the
+// same fonts and colours.
+enum class PageContent { WholeForm, ValuesOnly };
+
 // Draws the page of the invoice. Throws PageAmountError, before anything is drawn, when an amount the page
 // prints is not a number or does not fit the money columns.
-void drawInvoicePage(PageCanvas& canvas, const Invoice& invoice, const PageTexts& texts);
+void drawInvoicePage(PageCanvas& canvas, const Invoice& invoice, const PageTexts& texts,
+                     PageContent content = PageContent::WholeForm);
 // As above with the notice paragraph and the credit line that the invoice form shows.
 void drawInvoicePage(PageCanvas& canvas, const Invoice& invoice);
 

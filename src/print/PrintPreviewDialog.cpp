@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -19,8 +20,11 @@
 
 #include "common/AppState.h"
 #include "common/Prompter.h"
+#include "print/InvoicePrintJob.h"
 #include "print/PageCanvas.h"
 #include "print/PagePrinting.h"
+#include "print/PreviewPrinterBar.h"
+#include "print/PrinterJob.h"
 #include "print/SavePage.h"
 
 using namespace Qt::StringLiterals;
@@ -187,6 +191,9 @@ PrintPreviewDialog::PrintPreviewDialog(Prompter& prompter, QWidget* parent)
     layout->setSpacing(0);
     layout->setMenuBar(mainMenu);
     layout->addWidget(toolBar);
+    printerBar = new PreviewPrinterBar(prompter_, this);
+    printerBar->setVisible(false); // shown with an invoice
+    layout->addWidget(printerBar);
     layout->addWidget(pageArea);
     layout->addWidget(statusBar);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -221,6 +228,32 @@ void PrintPreviewDialog::setPage(const QImage& page) {
     pageChanged();
 }
 
+void PrintPreviewDialog::setInvoice(const Invoice& invoice, const PageTexts& texts, const QString& appDir) {
+    invoice_ = invoice;
+    texts_ = texts;
+    appDir_ = appDir;
+    printerBar->setVisible(true);
+    {
+        const QSignalBlocker quiet(printerBar);
+        printerBar->setAppDir(appDir);
+    }
+    connect(printerBar, &PreviewPrinterBar::changed, this, &PrintPreviewDialog::drawInvoice,
+            Qt::UniqueConnection);
+    drawInvoice();
+}
+
+void PrintPreviewDialog::drawInvoice() {
+    if (!invoice_)
+        return;
+    try {
+        page_ = InvoicePrintJob::pageImage(*invoice_, texts_, printerBar->calibration());
+        pageView->setPixmap(
+            QPixmap::fromImage(InvoicePrintJob::previewImage(*invoice_, texts_, printerBar->calibration())));
+    } catch (const PageAmountError& error) {
+        prompter_.warn(error.message());
+    }
+}
+
 void PrintPreviewDialog::pageChanged() {
     pageView->setPixmap(QPixmap::fromImage(page_));
 }
@@ -251,8 +284,20 @@ void PrintPreviewDialog::printPage() {
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
+    if (invoice_ && !printerBar->printer().isEmpty())
+        printer.setPrinterName(printerBar->printer());
     if (!choosePrinter(printer))
         return;
+    if (invoice_) {
+        // The printer chosen in the dialog prints with its own calibration and mode.
+        PrinterJob::Request request;
+        request.invoices = {*invoice_};
+        request.texts = texts_;
+        const PrinterJob::Result result = PrinterJob::print(printer, appDir_, request);
+        if (!result.ok)
+            prompter_.fail(result.error);
+        return;
+    }
     QString error;
     if (!printPageImage(printer, page_, logicalDpiX(), logicalDpiY(), error))
         prompter_.fail(error);

@@ -4,7 +4,11 @@
 #include <QImage>
 
 #include <functional>
+#include <optional>
 
+#include "print/InvoicePage.h"
+
+class PreviewPrinterBar;
 class Prompter;
 class QFileDialog;
 class QLabel;
@@ -27,6 +31,9 @@ public:
     QImage& page() { return page_; }
     void setPage(const QImage& page);
     void pageChanged();
+    // Shows the invoice as the printer chosen in the printer row will print it (its mode and calibration from
+    // appDir's Config.Ini), and prints it with that printer's calibration. Throws PageAmountError.
+    void setInvoice(const Invoice& invoice, const PageTexts& texts, const QString& appDir);
 
     // The save dialog, set up as the window uses it.
     QFileDialog* makeSaveDialog();
@@ -42,11 +49,17 @@ public slots:
     void printPage();
 
 private:
+    void drawInvoice();
+
     Prompter& prompter_;
     QImage page_;
+    std::optional<Invoice> invoice_;
+    PageTexts texts_;
+    QString appDir_;
 
     QToolButton* saveButton = nullptr; // 保存为...; the menu's 保存为 presses it
     QScrollArea* pageArea = nullptr;
     QLabel* pageView = nullptr;
     QMenu* pageMenu = nullptr; // the page's context menu
+    PreviewPrinterBar* printerBar = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "invoice/InvoiceForm.h"
 #include "storage/HeaderCheck.h"
+#include "storage/InvoiceStock.h"
 #include "storage/InvoiceStore.h"
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,8 @@ void InvoiceDesk::startUp() {
     form_.setCurrentCell(5, 5);
     form_.setFindNumber(u"100000001"_s);
     findInvoice();
+    if (state_.entryMode == EntryMode::NewInvoice)
+        offerNextNumber();
 }
 
 void InvoiceDesk::newInvoice() {
@@ -62,6 +65,39 @@ void InvoiceDesk::newInvoice() {
     setMode(EntryMode::NewInvoice);
     form_.clearGrid();
     form_.layOutCurrentKind();
+    offerNextNumber();
+}
+
+void InvoiceDesk::offerNextNumber() {
+    const Kind* kind = kindByCode(state_.currentKind);
+    if (!kind)
+        return;
+    agreedOutside_.clear();
+    try {
+        if (const std::optional<QString> next = InvoiceStock::nextNumber(data_, *kind))
+            form_.offerNumber(*next);
+    } catch (const DbError& e) {
+        prompter_.fail(u"读取发票号段失败"_s, e.message());
+    }
+}
+
+bool InvoiceDesk::confirmNumberInStock(const Kind& kind) {
+    const QString number = form_.header().number;
+    if (number == agreedOutside_)
+        return true;
+    try {
+        if (!InvoiceStock::outsideRecordedRanges(data_, kind, number))
+            return true;
+    } catch (const DbError& e) {
+        prompter_.fail(u"读取发票号段失败"_s, e.message());
+        return false;
+    }
+    if (!prompter_.ask(InvoiceStock::outsideQuestion(number), AppText::PromptCaption)) {
+        form_.focusBox(HeaderBox::Number);
+        return false;
+    }
+    agreedOutside_ = number;
+    return true;
 }
 
 void InvoiceDesk::saveInvoice() {
@@ -79,6 +115,8 @@ void InvoiceDesk::saveInvoice() {
         return;
     }
     const bool replacing = showsStoredInvoice(state_.entryMode);
+    if (!replacing && !confirmNumberInStock(*kind))
+        return;
     const SaveResult result = replacing ? InvoiceStore::ReplaceInvoice(data_, form_.invoice())
                                         : InvoiceStore::SaveInvoice(data_, form_.invoice());
     // When a replacement stores nothing the stored invoice is untouched: say so.

@@ -7,6 +7,7 @@
 
 class Database;
 class InvoiceForm;
+struct Kind;
 class Prompter;
 
 // The invoice desk: New, Save, Find, Modify and the check of a new invoice's number when its box is left,
@@ -44,6 +45,11 @@ signals:
 
 private:
     void setMode(EntryMode mode);
+    // A new invoice starts with the next unused number of the kind's recorded paper stock, when there is one.
+    void offerNextNumber();
+    // Before a new invoice is stored: a number outside every range recorded for its kind is stored only when
+    // the operator says so. True when the save may go on.
+    bool confirmNumberInStock(const Kind& kind);
 
     AppState& state_;
     Database& data_;
@@ -51,4 +57,7 @@ private:
     InvoiceForm& form_;
     // The check shows a message box while the focus moves; the box must not start a second check.
     bool checkingNumber_ = false;
+    // The number outside the recorded ranges the operator last agreed to store: a save tried again (after a
+    // refusal) does not ask twice.
+    QString agreedOutside_;
 };

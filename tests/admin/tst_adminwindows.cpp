@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -758,6 +759,53 @@ private slots:
             QVERIFY2(opened, qPrintable(name));
         }
         QCOMPARE(main.operatorsWindow(), adminMan);
+    }
+
+    // Cancel on the progress bar of a backup or a restore: nothing written, nothing replaced, and said so.
+    void cancelledInTheWindowChangesNothing_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void cancelledInTheWindowChangesNothing() {
+        QFETCH(bool, restore);
+        Program p;
+        QVERIFY(p.open());
+        {
+            DbTransaction transaction(p.data); // enough pages for the copy to go in more than one step
+            p.storeInvoices(3000);
+            transaction.commit();
+        }
+        QString error;
+        const QString source = p.path(u"source.mdb"_s);
+        QVERIFY2(DatabaseMaintenance(p.data, p.state.connectionString, p.state.appDir).backup(source, error),
+                 qPrintable(error));
+        p.data.run(u"DELETE FROM TaxZly WHERE ID > 10"_s);
+        const QByteArray before = digest(p.file());
+
+        BackupDialog window(p.state, p.data, p.prompter);
+        const BackupParts ui(window);
+        window.chooseFile = [&](bool, const QString&) { return restore ? source : p.path(u"b"_s); };
+        (restore ? ui.restoreChoice : ui.backupChoice)->setChecked(true);
+        window.selectFile();
+        // The operator presses Cancel as soon as the bar shows.
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, &window, [&] {
+            auto* progress = window.findChild<QProgressDialog*>(u"maintenanceProgress"_s);
+            if (progress && progress->isVisible() && !progress->wasCanceled())
+                if (auto* button = progress->findChild<QPushButton*>())
+                    button->click();
+        });
+        cancel.start(0);
+        window.runBackupOrRestore();
+        cancel.stop();
+        QCOMPARE(p.prompter.texts().last(),
+                 restore ? u"还原已取消，数据库没有改动。"_s : u"备份已取消，没有写入备份文件。"_s);
+        QVERIFY(!QFileInfo::exists(p.path(u"b.MDB"_s)));
+        QCOMPARE(QDir(p.dir.filePath(u"data"_s)).entryList(QDir::Files), QStringList{u"BKdata.mdb"_s});
+        QCOMPARE(digest(p.file()), before);
+        QVERIFY(p.data.isOpen());
+        QCOMPARE(p.data.scalar(u"SELECT COUNT(*) FROM TaxZly"_s).toInt(), 10);
     }
 };
 

@@ -282,6 +282,29 @@ private slots:
         QCOMPARE(digest(file), before);
         QCOMPARE(QDir(dir.filePath(u"data"_s)).entryList(QDir::Files), QStringList{u"BKdata.mdb"_s});
     }
+
+    // Progress goes to standard error on a terminal only: a script's log gets the result alone.
+    void progressOnlyOnATerminal() {
+        QTemporaryDir dir;
+        QVERIFY(makeProgramDir(dir, 2000)); // pages enough for the copies to go in several steps
+        const QStringList where{u"--dir"_s, dir.path()};
+        const Run piped = tool(QStringList{u"compact"_s} + where);
+        QVERIFY2(piped.code == 0, qPrintable(piped.err));
+        QStringList errLines = piped.err.split(u'\n', Qt::SkipEmptyParts);
+        errLines.removeIf([](const QString& line) { return line.startsWith(u"QStandardPaths:"_s); });
+        QCOMPARE(errLines, QStringList());
+
+        // On a terminal (script(1) gives the run one): the progress line, rewritten in place.
+        QProcess terminal;
+        terminal.start(
+            u"script"_s,
+            {u"-qec"_s, u"'%1' compact --dir '%2'"_s.arg(ToolRunner::path(), dir.path()), u"/dev/null"_s});
+        QVERIFY(terminal.waitForFinished(120000));
+        QCOMPARE(terminal.exitCode(), 0);
+        const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+        QVERIFY2(shown.contains(u"\r压缩"_s) && shown.contains(u"%"_s), qPrintable(shown));
+        QVERIFY(shown.contains(u"数据库压缩后大小"_s));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBackupTool)

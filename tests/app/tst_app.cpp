@@ -18,7 +18,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QCalendarWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+
 #include "admin/BackupDialog.h"
+#include "admin/StockDialog.h"
 #include "app/AboutDialog.h"
 #include "app/MainWindow.h"
 #include "app/Navigation.h"
@@ -26,6 +32,8 @@
 #include "app/QtPrompter.h"
 #include "data/Database.h"
 #include "invoice/InvoiceForm.h"
+#include "library/InvoiceLibraryDialog.h"
+#include "storage/InvoiceDesk.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestDb.h"
 #include "support/Widgets.h"
@@ -207,9 +215,9 @@ private slots:
         };
         row("operatorsAction", u"用户管理"_s, true, u"Ctrl+N"_s);
         row("newInvoiceAction", u"新建发票"_s, false, QString());
-        row("saveInvoiceAction", u"保存发票"_s, false, u"Ctrl+S"_s);
+        row("saveInvoiceAction", u"保存发票"_s, false, QString()); // Ctrl+S is the Save button's
         row("modifyInvoiceAction", u"修改发票"_s, false, QString());
-        row("printInvoiceAction", u"打印发票"_s, false, u"Ctrl+P"_s);
+        row("printInvoiceAction", u"打印发票"_s, false, QString()); // Ctrl+P the Print button's
         row("exitAction", u"退出软件(&X)"_s, true, QString());
         row("rentalAction", u"租赁发票"_s, true, QString());
         row("intangibleAssetsAction", u"无形资产"_s, true, QString());
@@ -511,6 +519,146 @@ private slots:
         child<QToolButton>(f.main.get(), "aboutButton")->click();
         QCOMPARE(f.main->aboutWindow(), about);
         QCOMPARE(f.main->findChildren<AboutDialog*>().size(), 1);
+    }
+
+    // Every command of the tool bar answers a function key.
+    void functionKeysReachTheCommands_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("F8 library") << QKeySequence(Qt::Key_F8) << u"library"_s;
+        QTest::newRow("F9 database") << QKeySequence(Qt::Key_F9) << u"database"_s;
+        QTest::newRow("F11 operators") << QKeySequence(Qt::Key_F11) << u"operators"_s;
+        QTest::newRow("F12 stock") << QKeySequence(Qt::Key_F12) << u"stock"_s;
+        QTest::newRow("F1 note") << QKeySequence(Qt::Key_F1) << u"note"_s;
+        QTest::newRow("Ctrl+S save") << QKeySequence(Qt::CTRL | Qt::Key_S) << u"save"_s;
+    }
+    void functionKeysReachTheCommands() {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, command);
+        MainFixture f;
+        QVERIFY(f.make());
+        QVERIFY(f.showAndInitialise());
+        f.prompter.prompts.clear();
+        QTest::keySequence(f.main.get(), keys);
+        // A button's key clicks it the way a mouse would, the button shown down for a moment first.
+        if (command == u"library"_s)
+            QTRY_VERIFY(f.main->libraryWindow());
+        else if (command == u"database"_s)
+            QTRY_VERIFY(f.main->backupWindow());
+        else if (command == u"operators"_s)
+            QTRY_VERIFY(f.main->operatorsWindow());
+        else if (command == u"stock"_s)
+            QTRY_VERIFY(f.main->stockWindow());
+        else if (command == u"note"_s)
+            QTRY_COMPARE(f.prompter.prompts.size(), 1);
+        else if (command == u"save"_s) // an empty invoice: the header check answers
+            QTRY_VERIFY(!f.prompter.prompts.isEmpty());
+    }
+
+    // Tab goes through the header boxes into the grid; Ctrl+Tab leaves the grid for Save. (In the date box
+    // before them Tab goes from day to month to year first.)
+    void tabOrderEndsAtSave() {
+        MainFixture f;
+        QVERIFY(f.make());
+        QVERIFY(f.showAndInitialise());
+        InvoiceForm* form = f.main->form();
+        child<QDateTimeEdit>(form, "invoiceDateBox")->setFocus();
+        child<QDateTimeEdit>(form, "invoiceDateBox")->setCurrentSection(QDateTimeEdit::DaySection);
+        QStringList visited;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            visited << (focus ? focus->objectName() : QString());
+        }
+        // (The rental invoice has no second customer box; the last Tab moves within the grid.)
+        QCOMPARE(visited, (QStringList{u"numberBox"_s, u"partyBox"_s, u"customerNameBox"_s,
+                                       u"customerCodeBox"_s, u"invoiceTable"_s, u"invoiceTable"_s}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"saveButton"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"invoiceTable"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"customerCodeBox"_s);
+    }
+
+    // F4 (or Alt+Down, or a double click) opens a calendar under the invoice date box; the day picked goes
+    // into the box with the time of day kept; a date typed by hand still goes in as typed.
+    void invoiceDateCalendar() {
+        MainFixture f;
+        QVERIFY(f.make());
+        QVERIFY(f.showAndInitialise());
+        auto* box = child<QDateTimeEdit>(f.main->form(), "invoiceDateBox");
+        box->setDateTime(QDateTime(QDate(2026, 12, 13), QTime(8, 15, 0)));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F4);
+        auto* calendar = box->findChild<QCalendarWidget*>();
+        QVERIFY(calendar);
+        QVERIFY(calendar->isVisible());
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 13));
+        QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Left);
+        QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Return);
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(box->dateTime(), QDateTime(QDate(2026, 12, 12), QTime(8, 15, 0)));
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(calendar->isVisible());
+        QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Escape);
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(box->date(), QDate(2026, 12, 12));
+        // Typed by hand.
+        box->setFocus();
+        box->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(box, u"05"_s);
+        QCOMPARE(box->date(), QDate(2026, 12, 5));
+    }
+
+    // The library's date boxes: the calendar of an empty box starts at today, and the day picked fills it.
+    void libraryDateCalendar() {
+        MainFixture f;
+        QVERIFY(f.make());
+        InvoiceLibraryDialog library(f.data, f.prompter);
+        library.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&library));
+        auto* from = library.findChild<LibraryDateEdit*>(u"fromDateBox"_s);
+        QVERIFY(from && from->isEmpty());
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_F4);
+        auto* calendar = from->findChild<QCalendarWidget*>(u"fromDateBoxCalendar"_s);
+        QVERIFY(calendar && calendar->isVisible());
+        QCOMPARE(calendar->selectedDate(), QDate::currentDate());
+        calendar->setSelectedDate(QDate(2009, 5, 1));
+        QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Return);
+        QCOMPARE(from->value(), QDate(2009, 5, 1));
+    }
+
+    // The stock window: an administrator records a range and sees it reported; an operator only reads.
+    void stockWindowRecordsRanges() {
+        MainFixture f;
+        QVERIFY(f.make());
+        StockDialog stock(f.data, f.prompter, u"admin"_s, true);
+        stock.show();
+        child<QLineEdit>(&stock, "firstNumberBox")->setText(u"30000001"_s);
+        child<QLineEdit>(&stock, "lastNumberBox")->setText(u"30000100"_s);
+        child<QPushButton>(&stock, "addButton")->click();
+        QVERIFY2(f.prompter.prompts.isEmpty(), qPrintable(f.prompter.lastText()));
+        auto* table = child<QTableWidget>(&stock, "reportTable");
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 1)->text(), u"30000001"_s);
+        QCOMPARE(table->item(0, 5)->text(), u"100"_s);
+        QCOMPARE(child<QLineEdit>(&stock, "firstNumberBox")->text(), QString());
+        // Overlapping: refused with the reason, nothing added.
+        child<QLineEdit>(&stock, "firstNumberBox")->setText(u"30000050"_s);
+        child<QLineEdit>(&stock, "lastNumberBox")->setText(u"30000200"_s);
+        child<QPushButton>(&stock, "addButton")->click();
+        QVERIFY(f.prompter.lastText().contains(u"重叠"_s));
+        QCOMPARE(table->rowCount(), 1);
+        // Another kind has its own ranges.
+        stock.showKind(1);
+        QCOMPARE(table->rowCount(), 0);
+
+        StockDialog readOnly(f.data, f.prompter, u"li"_s, false);
+        QVERIFY(!child<QPushButton>(&readOnly, "addButton")->isEnabled());
+        QCOMPARE(child<QTableWidget>(&readOnly, "reportTable")->rowCount(), 1);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "invoice/InvoiceForm.h"
 #include "invoice/Layouts.h"
 #include "storage/InvoiceDesk.h"
+#include "storage/InvoiceStock.h"
 #include "storage/InvoiceStore.h"
 #include "support/RecordingPrompter.h"
 #include "support/Widgets.h"
@@ -544,6 +545,52 @@ private slots:
             QCOMPARE(d.prompter.lastText(), u"保存成功!"_s);
             QCOMPARE(d.db.scalar(u"SELECT 开始日期 FROM TaxZly"_s).toString().left(10), u"2009-02-28"_s);
         }
+    }
+
+    // With paper stock recorded, a new invoice is offered the next unused number, and a number outside every
+    // range is stored only after one question.
+    void stockNumberOfferedAndOutsideAsked_data() { addProviderRows(); }
+    void stockNumberOfferedAndOutsideAsked() {
+        QFETCH(QString, provider);
+        Desk d;
+        QVERIFY(d.openDatabase(provider, dir_.path()));
+        InvoiceStock::addRange(d.db, InvoiceStock::makeRange(d.kind, u"20000001"_s, u"20000010"_s),
+                               u"admin"_s);
+        QVERIFY(d.start());
+        QCOMPARE(d.box("numberBox")->text(), u"20000001"_s); // the first new invoice, at start-up
+        d.prompter.prompts.clear();
+
+        d.typeInvoice(u"20000001"_s);
+        d.tool("saveButton")->click();
+        QCOMPARE(d.prompter.texts(), QStringList{InvoiceStore::Text::Saved}); // within the range: no question
+        d.tool("newButton")->click();
+        QCOMPARE(d.box("numberBox")->text(), u"20000002"_s);
+        QCOMPARE(d.box("numberBox")->selectedText(), u"20000002"_s); // typing replaces the offer
+
+        // Outside every range: No stores nothing and puts the operator back into the number box.
+        d.prompter.prompts.clear();
+        d.typeInvoice(u"30000001"_s);
+        d.prompter.answers = {PromptAnswer::No};
+        d.tool("saveButton")->click();
+        QCOMPARE(d.prompter.texts(), QStringList{InvoiceStock::outsideQuestion(u"30000001"_s)});
+        QCOMPARE(d.prompter.prompts.last().kind, PromptKind::Confirm);
+        QCOMPARE(count(d.db, u"TaxZly"_s), 2);
+        QCOMPARE(d.state.entryMode, EntryMode::NewInvoice);
+        QVERIFY(d.box("numberBox")->hasFocus());
+        // Yes stores it; the question is asked once for the save.
+        d.prompter.prompts.clear();
+        d.prompter.answers = {PromptAnswer::Yes};
+        d.tool("saveButton")->click();
+        QCOMPARE(d.prompter.texts(),
+                 (QStringList{InvoiceStock::outsideQuestion(u"30000001"_s), InvoiceStore::Text::Saved}));
+        QCOMPARE(count(d.db, u"TaxZly"_s), 4);
+
+        // The offer goes on after the highest number used in the range, whatever was stored outside it.
+        d.tool("newButton")->click();
+        QCOMPARE(d.box("numberBox")->text(), u"20000002"_s);
+        // A kind with no recorded stock is offered nothing and asked nothing.
+        d.main->switchKind(u"FP02"_s);
+        QCOMPARE(d.box("numberBox")->text(), QString());
     }
 };
 
