@@ -1,6 +1,11 @@
 // Saving a three-line rental invoice and finding an invoice by number, on tables of a thousand and of a
 // million rows, on SQLite and on the PostgreSQL server named by $TAX_TEST_PG. With the index on the invoice
 // number and the ID key, the times at a million rows should stay within twice those at a thousand.
+//
+// The save runs with the audit trail (trail:1, the trail holding as many entries as the table has rows) and
+// without it (trail:0: the database discards the trail's row, by a trigger on SQLite and a rule on
+// PostgreSQL, so the difference is what keeping the entry costs). BM_TrailPage reads a page of the trail
+// from its middle and the newest page of one operator, as the trail window pages.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -8,7 +13,9 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
+#include "data/AuditTrail.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "storage/InvoiceStore.h"
@@ -36,9 +43,34 @@ QTemporaryDir& tempDir() {
     return dir;
 }
 
-std::map<std::pair<int, int>, BenchDb>& databases() {
-    static std::map<std::pair<int, int>, BenchDb> all;
+std::map<std::tuple<int, int, int>, BenchDb>& databases() {
+    static std::map<std::tuple<int, int, int>, BenchDb> all;
     return all;
+}
+
+// rows entries of the audit trail, from 20 operators.
+void fillTrail(Database& db, int rows) {
+    const QString columns = u"at, operator_name, action, kind_code, invoice_number, detail"_s;
+    if (db.isSQLite())
+        db.run(
+            u"INSERT INTO AuditTrail (%1) WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq "
+            u"WHERE n < ?) SELECT '2009-11-26 09:00:00', 'op' || (n % 20), '保存发票', 'FP01', "
+            u"printf('B%08d', n), '3 行' FROM seq"_s.arg(columns),
+            {rows});
+    else
+        db.run(u"INSERT INTO AuditTrail (%1) SELECT '2009-11-26 09:00:00', 'op' || (n % 20), '保存发票', "
+               u"'FP01', "
+               u"'B' || lpad(n::text, 8, '0'), '3 行' FROM generate_series(1, ?) AS n"_s.arg(columns),
+               {rows});
+    db.run(db.isSQLite() ? u"ANALYZE"_s : u"ANALYZE AuditTrail"_s);
+}
+
+// The database itself drops every row written to the trail.
+void discardTrail(Database& db) {
+    if (db.isSQLite())
+        db.run(u"CREATE TRIGGER discard_trail BEFORE INSERT ON AuditTrail BEGIN SELECT RAISE(IGNORE); END"_s);
+    else
+        db.run(u"CREATE RULE discard_trail AS ON INSERT TO AuditTrail DO INSTEAD NOTHING"_s);
 }
 
 void fill(Database& db, int rows) {
@@ -60,8 +92,8 @@ void fill(Database& db, int rows) {
     }
 }
 
-Database* database(int provider, int rows, QString& error) {
-    BenchDb& entry = databases()[{provider, rows}];
+Database* database(int provider, int rows, QString& error, bool trail = true) {
+    BenchDb& entry = databases()[{provider, rows, trail ? 1 : 0}];
     if (entry.db || !entry.error.isEmpty()) {
         error = entry.error;
         return entry.db.get();
@@ -69,7 +101,7 @@ Database* database(int provider, int rows, QString& error) {
     auto db = std::make_unique<Database>();
     QString connection;
     if (provider == SQLite) {
-        const QString file = tempDir().filePath(u"bench-%1.db"_s.arg(rows));
+        const QString file = tempDir().filePath(u"bench-%1-%2.db"_s.arg(rows).arg(trail ? 1 : 0));
         if (!Schema::createSQLiteFile(file, u"admin"_s, u"admin-password"_s, entry.error)) {
             error = entry.error;
             return nullptr;
@@ -83,7 +115,8 @@ Database* database(int provider, int rows, QString& error) {
             error = entry.error;
             return nullptr;
         }
-        entry.pgName = u"bench_storage_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(rows);
+        entry.pgName =
+            u"bench_storage_%1_%2_%3"_s.arg(QCoreApplication::applicationPid()).arg(rows).arg(trail ? 1 : 0);
         Database admin;
         if (!admin.open(server, QString(), entry.error)) {
             error = entry.error;
@@ -111,6 +144,11 @@ Database* database(int provider, int rows, QString& error) {
     }
     try {
         fill(*db, rows);
+        if (trail)
+            fillTrail(*db, rows);
+        else
+            discardTrail(*db);
+        db->setOperatorName(u"张三"_s);
         // One save before timing, so the first timed commit does not also flush the generated rows.
         Invoice warmUp;
         warmUp.kind = rental().id;
@@ -170,7 +208,8 @@ Invoice threeLines() {
 
 void BM_SaveInvoice(benchmark::State& state) {
     QString error;
-    Database* db = database(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), error);
+    Database* db = database(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), error,
+                            state.range(2) != 0);
     if (!db) {
         state.SkipWithError(error.toStdString().c_str());
         return;
@@ -206,6 +245,27 @@ void BM_FindInvoice(benchmark::State& state) {
     }
 }
 
+void BM_TrailPage(benchmark::State& state) {
+    QString error;
+    const int rows = static_cast<int>(state.range(1));
+    Database* db = database(static_cast<int>(state.range(0)), rows, error);
+    if (!db) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    AuditTrail::Filter oneOperator;
+    oneOperator.operatorName = u"op7"_s;
+    for (auto _ : state) {
+        const auto middle = AuditTrail::page(*db, {}, qint64(rows / 2), 200);
+        const auto newest = AuditTrail::page(*db, oneOperator, std::nullopt, 200);
+        if (middle.size() != 200 || newest.empty()) {
+            state.SkipWithError("short page");
+            break;
+        }
+        benchmark::DoNotOptimize(newest);
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (const int provider : {SQLite, PostgreSQL})
         for (const int rows : {1000, 1000000})
@@ -213,7 +273,19 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"pg", "rows"})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
-BENCHMARK(BM_SaveInvoice)->Apply(sizes);
+void sizesWithTrail(benchmark::internal::Benchmark* b) {
+    for (const int provider : {SQLite, PostgreSQL})
+        for (const int rows : {1000, 1000000})
+            for (const int trail : {0, 1})
+                b->Args({provider, rows, trail});
+    b->ArgNames({"pg", "rows", "trail"})
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_SaveInvoice)->Apply(sizesWithTrail);
+BENCHMARK(BM_TrailPage)->Apply(sizes);
 BENCHMARK(BM_FindInvoice)->Apply(sizes);
 
 } // namespace

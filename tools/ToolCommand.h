@@ -53,4 +53,7 @@ private:
     int shown_ = -1;
     bool terminal_ = false;
 };
+// The operator the command acts as, for the audit trail: --operator NAME when given (removed from args),
+// else the name of the system user running the tool. False with error set on a missing or blank name.
+bool takeOperator(QStringList& args, QString& name, QString& error);
 } // namespace ToolIo

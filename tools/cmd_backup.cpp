@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include "admin/DatabaseMaintenance.h"
+#include "admin/MaintenanceTrail.h"
+#include "data/AuditTrail.h"
 #include "data/ConfigFile.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
@@ -31,9 +33,15 @@ void noteServerConnection(const QString& dir) {
                 .arg(QDir::toNativeSeparators(DatabaseMaintenance::databaseFile(dir))));
 }
 
-// Takes --dir; returns false (after the usage line) when args then are not count plain arguments.
-bool parse(QStringList& args, qsizetype count, const QString& usage, QString& dir) {
+// Takes --dir and --operator; returns false (after the usage line) when args then are not count plain
+// arguments.
+bool parse(QStringList& args, qsizetype count, const QString& usage, QString& dir, QString& operatorName) {
     dir = ToolIo::takeDir(args);
+    QString error;
+    if (!ToolIo::takeOperator(args, operatorName, error)) {
+        ToolIo::err(error);
+        return false;
+    }
     for (const QString& arg : std::as_const(args))
         if (arg.startsWith(u"--"_s)) {
             ToolIo::err(u"unknown option %1"_s.arg(arg));
@@ -61,14 +69,22 @@ QString sizeText(const QString& path) {
     return DatabaseMaintenance::fileKilobytes(path, kb, error) ? u"%1 KB"_s.arg(kb) : u"? KB"_s;
 }
 
-const QString BackupUsage = u"backup FILE [--force] [--dir DIR]"_s;
-const QString RestoreUsage = u"restore FILE [--dir DIR]"_s;
-const QString CompactUsage = u"compact [--dir DIR]"_s;
+const QString BackupUsage = u"backup FILE [--force] [--operator NAME] [--dir DIR]"_s;
+const QString RestoreUsage = u"restore FILE [--operator NAME] [--dir DIR]"_s;
+const QString CompactUsage = u"compact [--operator NAME] [--dir DIR]"_s;
+
+// The finished work in the audit trail of the database file; a failure to record it is told, not fatal.
+void recordInTrail(const QString& dir, const QString& operatorName, const QString& action,
+                   const QString& detail) {
+    const QString error = MaintenanceTrail::recordInFile(dir, operatorName, action, detail);
+    if (!error.isEmpty())
+        ToolIo::err(u"note: not recorded in the audit trail: %1"_s.arg(error));
+}
 
 int backup(QStringList args) {
     const qsizetype force = args.removeAll(u"--force"_s);
-    QString dir;
-    if (!parse(args, 1, BackupUsage, dir))
+    QString dir, operatorName;
+    if (!parse(args, 1, BackupUsage, dir, operatorName))
         return 2;
     noteServerConnection(dir);
     const QString target = QFileInfo(args.first()).absoluteFilePath();
@@ -87,6 +103,7 @@ int backup(QStringList args) {
         ToolIo::err(u"备份失败！%1"_s.arg(error));
         return 1;
     }
+    recordInTrail(dir, operatorName, AuditTrail::Action::Backup, QDir::toNativeSeparators(target));
     ToolIo::out(u"备份成功：%1 (%2)"_s.arg(QDir::toNativeSeparators(target), sizeText(target)));
     return 0;
 }
@@ -101,8 +118,8 @@ bool programConnection(const QString& dir, QString& connection, QString& error) 
 }
 
 int restore(QStringList args) {
-    QString dir;
-    if (!parse(args, 1, RestoreUsage, dir))
+    QString dir, operatorName;
+    if (!parse(args, 1, RestoreUsage, dir, operatorName))
         return 2;
     Database none;
     QString connection, error;
@@ -119,13 +136,15 @@ int restore(QStringList args) {
         ToolIo::err(u"恢复失败！%1"_s.arg(error));
         return 1;
     }
+    recordInTrail(dir, operatorName, AuditTrail::Action::Restore,
+                  QDir::toNativeSeparators(QFileInfo(args.first()).absoluteFilePath()));
     ToolIo::out(u"恢复成功：%1"_s.arg(QDir::toNativeSeparators(maintenance.databaseFile())));
     return 0;
 }
 
 int compact(QStringList args) {
-    QString dir;
-    if (!parse(args, 0, CompactUsage, dir))
+    QString dir, operatorName;
+    if (!parse(args, 0, CompactUsage, dir, operatorName))
         return 2;
     Database none;
     QString connection, error;
@@ -144,6 +163,7 @@ int compact(QStringList args) {
         ToolIo::err(u"数据库压缩失败！%1"_s.arg(error));
         return 1;
     }
+    recordInTrail(dir, operatorName, AuditTrail::Action::Compact, before + u" → "_s + sizeText(path));
     ToolIo::out(u"数据库未压缩时大小:%1"_s.arg(before));
     ToolIo::out(u"数据库压缩后大小:%1"_s.arg(sizeText(path)));
     return 0;

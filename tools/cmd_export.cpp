@@ -1,4 +1,5 @@
-// export KIND NUMBER: a stored invoice as JSON on standard output.
+// export KIND NUMBER [--voided]: a stored invoice, or the last voided one of that number, as JSON on standard
+// output.
 #include "ToolCommand.h"
 
 #include <QJsonDocument>
@@ -6,6 +7,7 @@
 #include "data/Database.h"
 #include "storage/InvoiceJson.h"
 #include "storage/InvoiceStore.h"
+#include "storage/VoidArchive.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +19,10 @@ int exportInvoice(QStringList args) {
         ToolIo::err(error);
         return 2;
     }
+    // --voided: the invoice as the archive keeps it (its latest void), in the JSON it had before the void.
+    const bool voided = args.removeAll(u"--voided"_s) > 0;
     if (args.size() != 2) {
-        ToolIo::err(u"usage: taxinvoice-tool export KIND NUMBER [--db CONNECTION] [--dir DIR]"_s);
+        ToolIo::err(u"usage: taxinvoice-tool export KIND NUMBER [--voided] [--db CONNECTION] [--dir DIR]"_s);
         return 2;
     }
     const Kind* kind = kindByCode(args.at(0).toUpper());
@@ -33,7 +37,14 @@ int exportInvoice(QStringList args) {
     }
     std::optional<Invoice> invoice;
     try {
-        invoice = InvoiceStore::LoadInvoice(db, *kind, args.at(1));
+        if (!voided) {
+            invoice = InvoiceStore::LoadInvoice(db, *kind, args.at(1));
+        } else if (const auto entry = VoidArchive::latestVoid(db, *kind, args.at(1))) {
+            invoice = VoidArchive::archivedInvoice(db, entry->id);
+        } else {
+            ToolIo::err(u"%1 %2: 废票库中无此发票"_s.arg(kind->code, args.at(1)));
+            return 1;
+        }
     } catch (const DbError& e) {
         ToolIo::err(e.message());
         return 1;
@@ -48,7 +59,8 @@ int exportInvoice(QStringList args) {
 }
 
 const bool registered = registerToolCommand(
-    {u"export"_s, u"export KIND NUMBER [--db CONNECTION] [--dir DIR]   a stored invoice as JSON"_s,
+    {u"export"_s,
+     u"export KIND NUMBER [--voided] [--db CONNECTION] [--dir DIR]   a stored (or voided) invoice as JSON"_s,
      exportInvoice});
 
 } // namespace

@@ -18,13 +18,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 int importInvoices(QStringList args) {
-    QString connection, dir, error;
-    if (!ToolIo::takeConnection(args, connection, dir, error)) {
+    QString connection, dir, error, operatorName;
+    if (!ToolIo::takeConnection(args, connection, dir, error) ||
+        !ToolIo::takeOperator(args, operatorName, error)) {
         ToolIo::err(error);
         return 2;
     }
     if (args.isEmpty()) {
-        ToolIo::err(u"usage: taxinvoice-tool import FILE.json... [--db CONNECTION] [--dir DIR]"_s);
+        ToolIo::err(
+            u"usage: taxinvoice-tool import FILE.json... [--operator NAME] [--db CONNECTION] [--dir DIR]"_s);
         return 2;
     }
     Database db;
@@ -32,6 +34,7 @@ int importInvoices(QStringList args) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
         return 1;
     }
+    db.setOperatorName(operatorName); // each save is recorded in the audit trail under him
     int failures = 0;
     InvoiceStore::SaveBatch batch(db);
     // The invoices of the open batch: where each came from and its line for standard output.
@@ -123,7 +126,7 @@ int importInvoices(QStringList args) {
 
 const bool registered = registerToolCommand(
     {u"import"_s,
-     u"import FILE.json... [--db CONNECTION] [--dir DIR]   store invoices through the checks of Save"_s,
+     u"import FILE.json... [--operator NAME] [--db CONNECTION] [--dir DIR]   store invoices through the checks of Save"_s,
      importInvoices});
 
 } // namespace

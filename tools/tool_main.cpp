@@ -9,6 +9,9 @@
 #include <cstring>
 #include <map>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "ToolCommand.h"
 #include "data/ConfigFile.h"
 #include "invoice/Kinds.h"
@@ -156,6 +159,26 @@ bool takeConnection(QStringList& args, QString& connection, QString& dir, QStrin
         error =
             u"no connection: give --db CONNECTION or set one with: taxinvoice-tool config set STRING --dir %1"_s
                 .arg(dir);
+        return false;
+    }
+    return true;
+}
+bool takeOperator(QStringList& args, QString& name, QString& error) {
+    bool ok = true;
+    const bool given = args.contains(u"--operator"_s);
+    name = takeOption(args, u"--operator"_s, &ok).trimmed();
+    if (!ok || (given && name.isEmpty())) {
+        error = u"--operator needs a name"_s;
+        return false;
+    }
+    if (given)
+        return true;
+    if (const passwd* user = getpwuid(geteuid()); user && user->pw_name)
+        name = QString::fromLocal8Bit(user->pw_name);
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USER");
+    if (name.isEmpty()) {
+        error = u"cannot tell the system user's name: name the operator with --operator NAME"_s;
         return false;
     }
     return true;

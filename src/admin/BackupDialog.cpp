@@ -17,7 +17,9 @@
 #include <atomic>
 
 #include "admin/DatabaseMaintenance.h"
+#include "admin/MaintenanceTrail.h"
 #include "common/Prompter.h"
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 
 using namespace Qt::StringLiterals;
@@ -211,7 +213,8 @@ void BackupDialog::runBackupOrRestore() {
             const bool ok = runWithProgress(u"正在备份数据库……"_s, maintenance, false,
                                             [&] { return maintenance.backup(target, error); });
             if (ok)
-                prompter_.warn(u"备份成功！   "_s);
+                prompter_.warn(u"备份成功！   "_s,
+                               recordInTrail(AuditTrail::Action::Backup, QDir::toNativeSeparators(target)));
             else if (maintenance.cancelled())
                 prompter_.warn(u"备份已取消，没有写入备份文件。"_s);
             else
@@ -227,7 +230,8 @@ void BackupDialog::runBackupOrRestore() {
             const bool ok = runWithProgress(u"正在还原数据库……"_s, maintenance, false,
                                             [&] { return maintenance.restore(restoreFile_, error); });
             if (ok)
-                prompter_.warn(u"恢复成功！   "_s);
+                prompter_.warn(u"恢复成功！   "_s, recordInTrail(AuditTrail::Action::Restore,
+                                                                 QDir::toNativeSeparators(restoreFile_)));
             else if (maintenance.cancelled())
                 prompter_.warn(u"还原已取消，数据库没有改动。"_s);
             else
@@ -251,18 +255,22 @@ void BackupDialog::compactDatabase() {
         return;
     }
     maintenance.release();
+    QString compactedSize; // the sizes before and after, once the compaction has succeeded
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (prompter_.show(u"确定数据库压缩吗？"_s, CompactCaption, PromptKind::Question) == PromptAnswer::Yes) {
         const QString path = maintenance.databaseFile();
         QString error;
         qint64 kb = 0;
         bool ok = DatabaseMaintenance::fileKilobytes(path, kb, error);
+        const qint64 before = kb;
         if (ok) {
             prompter_.show(u"数据库未压缩时大小:%1 KB"_s.arg(kb), CompactCaption, PromptKind::Information);
             ok = runWithProgress(u"正在进行数据压缩......"_s, maintenance, true,
                                  [&] { return maintenance.compact(error); }) &&
                  DatabaseMaintenance::fileKilobytes(path, kb, error);
         }
+        if (ok && !maintenance.cancelled())
+            compactedSize = u"%1 KB → %2 KB"_s.arg(before).arg(kb);
         if (maintenance.cancelled())
             prompter_.show(u"数据库压缩已取消，数据库没有改动。"_s, CompactCaption, PromptKind::Information);
         else if (ok)
@@ -276,7 +284,15 @@ void BackupDialog::compactDatabase() {
     QApplication::restoreOverrideCursor();
     if (!reopened)
         prompter_.fail(u"连接数据库错误：%1"_s.arg(reopenError));
+    else if (!compactedSize.isEmpty())
+        if (const QString note = recordInTrail(AuditTrail::Action::Compact, compactedSize); !note.isEmpty())
+            prompter_.warn(note);
     accept();
+}
+
+QString BackupDialog::recordInTrail(const QString& action, const QString& detail) {
+    const QString error = MaintenanceTrail::record(data_, action, detail);
+    return error.isEmpty() ? QString() : u"未能记入操作日志：%1"_s.arg(error);
 }
 
 bool BackupDialog::runWithProgress(const QString& label, DatabaseMaintenance& maintenance, bool background,

@@ -53,6 +53,8 @@ private:
     // program's connection, which only its own thread may do).
     bool runWithProgress(const QString& label, DatabaseMaintenance& maintenance, bool background,
                          const std::function<bool()>& work);
+    // Records a finished backup, restore or compaction in the audit trail; empty, or a note of the failure.
+    QString recordInTrail(const QString& action, const QString& detail);
 
     AppState& state_;
     Database& data_;

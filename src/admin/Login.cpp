@@ -1,5 +1,6 @@
 #include "admin/Login.h"
 
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "data/PasswordHash.h"
 
@@ -69,6 +70,8 @@ void recordFailure(Database& db, const QString& name, const Throttle& before, qi
     db.run(u"DELETE FROM LoginThrottle WHERE operator_name = ?"_s, {name});
     db.run(u"INSERT INTO LoginThrottle (operator_name, failures, blocked_until) VALUES (?, ?, ?)"_s,
            {name, failures, wait > 0 ? now + wait : qint64(0)});
+    AuditTrail::recordAs(db, name, AuditTrail::Action::LoginRefused, {}, {},
+                         u"密码错误（连续第 %1 次）"_s.arg(failures));
     transaction.commit();
 }
 
@@ -78,12 +81,15 @@ Result check(Database& db, const QString& name, const QString& password, qint64 
     Result result;
     if (isBlank(password)) {
         result.outcome = Outcome::BlankPassword;
+        AuditTrail::recordAs(db, name, AuditTrail::Action::LoginRefused, {}, {}, u"密码为空"_s);
         return result;
     }
     const std::optional<Throttle> throttle = throttleOf(db, name);
     if (throttle && throttle->blockedUntil > now) {
         result.outcome = Outcome::Throttled;
         result.waitSeconds = throttle->blockedUntil - now;
+        AuditTrail::recordAs(db, name, AuditTrail::Action::LoginRefused, {}, {},
+                             u"失败次数过多，尚需等待 %1 秒，未核对密码"_s.arg(result.waitSeconds));
         return result;
     }
     QSqlQuery query = db.run(u"SELECT 密码, 管理员 FROM Admin WHERE 用户名 = ?"_s, {name});
@@ -107,6 +113,8 @@ Result check(Database& db, const QString& name, const QString& password, qint64 
                 result.rehashError = e.message();
             }
         }
+        AuditTrail::recordAs(db, name, AuditTrail::Action::LoginAccepted, {}, {},
+                             result.isAdministrator ? u"管理员"_s : QString());
         return result;
     }
     query.finish();

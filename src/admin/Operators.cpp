@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "data/AuditTrail.h"
 #include "data/PasswordHash.h"
 #include "invoice/ValueTypes.h"
 
@@ -35,6 +36,27 @@ void requireAdministrator(const Access& access, const QString& what) {
         throw Refused(what);
 }
 
+// What the audit trail says of a change to an operator's row: the fields that changed, old and new, and
+// whether a new password was set, never the password itself.
+QString changeDetail(const OperatorRow& before, const OperatorRow& after, bool passwordSet) {
+    QStringList changes;
+    auto compare = [&](const QString& caption, const QString& old, const QString& now) {
+        if (old != now)
+            changes << u"%1：“%2” → “%3”"_s.arg(caption, AuditTrail::shortValue(old),
+                                                AuditTrail::shortValue(now));
+    };
+    compare(u"用户名"_s, before.name, after.name);
+    compare(u"性别"_s, before.sex, after.sex);
+    compare(u"日期"_s, before.date.toString(ValueTypes::ShortDateFormat),
+            after.date.toString(ValueTypes::ShortDateFormat));
+    compare(u"身份证号"_s, before.idCard, after.idCard);
+    compare(u"管理员"_s, before.administrator, after.administrator);
+    compare(u"备注"_s, before.remark, after.remark);
+    if (passwordSet)
+        changes << u"密码已更改"_s;
+    return changes.isEmpty() ? u"无改动"_s : changes.join(u"；"_s);
+}
+
 } // namespace
 
 QList<OperatorRow> list(Database& db, const Access& access) {
@@ -60,23 +82,37 @@ QList<OperatorRow> list(Database& db, const Access& access) {
 qint64 add(Database& db, const Access& access, const OperatorRow& row, const QString& password) {
     requireAdministrator(access, u"只有管理员可以新增操作员。"_s);
     const QString stored = password.isEmpty() ? QString() : PasswordHash::hash(password);
+    DbTransaction transaction(db);
     // The ID is given by the database (SQLite's row id, PostgreSQL's identity).
     const QVariant id = db.scalar(
         u"INSERT INTO Admin (用户名, 密码, 性别, 日期, 身份证号, 管理员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING ID"_s,
         {row.name, stored, row.sex, dateValue(row.date), row.idCard, row.administrator, row.remark});
     if (!id.isValid())
         throw DbError(u"新增操作员失败。"_s);
+    AuditTrail::recordAs(db, access.operatorName, AuditTrail::Action::OperatorAdded, {}, {},
+                         u"%1（ID %2）%3"_s.arg(row.name)
+                             .arg(id.toLongLong())
+                             .arg(row.administrator == AdministratorFlag ? u"，管理员"_s : QString()));
+    transaction.commit();
     return id.toLongLong();
 }
 
 void update(Database& db, const Access& access, const OperatorRow& row, const QString& password) {
     const QString stored = password.isEmpty() ? QString() : PasswordHash::hash(password);
     DbTransaction transaction(db);
-    QSqlQuery current = db.run(u"SELECT 用户名, 管理员 FROM Admin WHERE ID = ?"_s, {row.id});
+    QSqlQuery current =
+        db.run(u"SELECT 用户名, 管理员, 性别, 日期, 身份证号, 备注 FROM Admin WHERE ID = ?"_s, {row.id});
     if (!current.next())
         throw DbError(u"该操作员已被删除。"_s);
-    const QString storedName = text(current.value(0));
-    const bool storedAdministrator = text(current.value(1)) == AdministratorFlag;
+    OperatorRow before{row.id,
+                       text(current.value(0)),
+                       text(current.value(2)),
+                       readDate(current.value(3)),
+                       text(current.value(4)),
+                       text(current.value(1)),
+                       text(current.value(5))};
+    const QString storedName = before.name;
+    const bool storedAdministrator = before.administrator == AdministratorFlag;
     current.finish();
 
     QString sql;
@@ -111,12 +147,25 @@ void update(Database& db, const Access& access, const OperatorRow& row, const QS
             throw DbError(u"该操作员已被删除。"_s);
         throw Refused(u"只能修改自己的账号。"_s);
     }
+    query.finish();
+    OperatorRow after = row;
+    if (!access.isAdministrator)
+        after.administrator = before.administrator; // never written by him
+    AuditTrail::recordAs(
+        db, access.operatorName, AuditTrail::Action::OperatorChanged, {}, {},
+        u"%1（ID %2）：%3"_s.arg(storedName).arg(row.id).arg(changeDetail(before, after, !stored.isEmpty())));
     transaction.commit();
 }
 
 void remove(Database& db, const Access& access, qint64 id) {
     requireAdministrator(access, u"只有管理员可以删除操作员。"_s);
-    db.run(u"DELETE FROM Admin WHERE ID = ?"_s, {id});
+    DbTransaction transaction(db);
+    const QVariant name = db.scalar(u"SELECT 用户名 FROM Admin WHERE ID = ?"_s, {id});
+    const int removed = db.run(u"DELETE FROM Admin WHERE ID = ?"_s, {id}).numRowsAffected();
+    if (removed > 0)
+        AuditTrail::recordAs(db, access.operatorName, AuditTrail::Action::OperatorDeleted, {}, {},
+                             u"%1（ID %2）"_s.arg(text(name)).arg(id));
+    transaction.commit();
 }
 
 } // namespace Operators

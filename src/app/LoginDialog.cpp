@@ -201,6 +201,7 @@ void LoginDialog::logIn() {
                 prompter_.warn(u"密码仍以明文保存，未能改为加密保存，请通知管理员。  "_s, result.rehashError);
             state_.isAdministrator = result.isAdministrator;
             state_.operatorName = operatorBox->currentText();
+            data_.setOperatorName(state_.operatorName); // what the connection changes is done by him
             accept();
             return;
         }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "admin/AuditTrailDialog.h"
 #include "admin/BackupDialog.h"
 #include "admin/OperatorsDialog.h"
 #include "admin/StockDialog.h"
@@ -127,9 +128,22 @@ void MainWindow::showOperators() {
 }
 
 void MainWindow::showLibrary() {
-    if (!libraryWindow_)
+    if (!libraryWindow_) {
         libraryWindow_ = new InvoiceLibraryDialog(data_, prompter_, this);
+        connect(libraryWindow_, &InvoiceLibraryDialog::voidedInvoiceChosen, desk_,
+                &InvoiceDesk::showVoidedInvoice);
+    }
     libraryWindow_->exec();
+}
+
+void MainWindow::showAuditTrail() {
+    if (!state_.isAdministrator) {
+        prompter_.warn(u"只有管理员可以查看操作日志。"_s);
+        return;
+    }
+    if (!auditTrailWindow_)
+        auditTrailWindow_ = new AuditTrailDialog(state_, data_, prompter_, this);
+    auditTrailWindow_->exec();
 }
 
 void MainWindow::showStock() {

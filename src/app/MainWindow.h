@@ -5,6 +5,7 @@
 #include "common/AppState.h"
 
 class AboutDialog;
+class AuditTrailDialog;
 class BackupDialog;
 class Database;
 class InvoiceDesk;
@@ -45,6 +46,7 @@ public:
     InvoiceLibraryDialog* libraryWindow() const { return libraryWindow_; }
     BackupDialog* backupWindow() const { return backupWindow_; }
     AboutDialog* aboutWindow() const { return aboutWindow_; }
+    AuditTrailDialog* auditTrailWindow() const { return auditTrailWindow_; }
     StockDialog* stockWindow() const { return stockWindow_; }
 
     // Sets currentKind and starts a new invoice of that kind.
@@ -63,6 +65,8 @@ private:
     void showAbout();
     void showOperators();
     void showLibrary();
+    // The audit trail, for administrators; anyone else is told it is not for him.
+    void showAuditTrail();
     void showNewBackupWindow();
     void showStock();
     // Save and Modify are available as the entry mode says.
@@ -90,5 +94,6 @@ private:
     InvoiceLibraryDialog* libraryWindow_ = nullptr;
     BackupDialog* backupWindow_ = nullptr;
     AboutDialog* aboutWindow_ = nullptr;
+    AuditTrailDialog* auditTrailWindow_ = nullptr;
     StockDialog* stockWindow_ = nullptr;
 };

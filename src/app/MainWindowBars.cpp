@@ -68,7 +68,10 @@ void MainWindow::buildToolBar() {
         Qt::Key_F6);
     button(
         u"printButton"_s, u"打印"_s, QStyle::SP_ComputerIcon,
-        [this] { printInvoice(*form_, prompter_, this, state_.appDir); }, QKeySequence(Qt::CTRL | Qt::Key_P));
+        [this] {
+            printInvoice(*form_, prompter_, this, state_.appDir, state_.entryMode == EntryMode::Voided);
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_P));
     toolBar->addSeparator();
     button(
         u"databaseButton"_s, u"数据库"_s, QStyle::SP_DriveHDIcon, [this] { showNewBackupWindow(); },
@@ -132,7 +135,7 @@ void MainWindow::buildMenu() {
           separator,
           {"settingsAction", u"系统设置(&O)"_s, false, {}, {}},
           separator,
-          {"systemLogAction", u"系统日志(&R)"_s, false, {}, {}},
+          {"systemLogAction", u"系统日志(&R)"_s, true, {}, [this] { showAuditTrail(); }},
           separator,
           {"stockAction", u"发票号段(&K)"_s, true, QKeySequence(Qt::Key_F12), [this] { showStock(); }}}},
         {"windowMenu",

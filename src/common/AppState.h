@@ -11,11 +11,14 @@ enum class EntryMode {
     Replaced,   // a modified invoice just stored over the old one: the grid locked, Modify opens it again
     Found,      // a stored invoice found and shown: the grid locked, Modify opens it
     Modifying,  // a stored invoice opened by Modify: the grid open, Save replaces it
+    Voided,     // a voided invoice from the archive shown: the grid locked, neither Save nor Modify; printed
+                // only with the void mark
 };
 
 // The grid takes no typing while the invoice on screen is stored and not being modified.
 constexpr bool gridLocked(EntryMode mode) {
-    return mode == EntryMode::Saved || mode == EntryMode::Replaced || mode == EntryMode::Found;
+    return mode == EntryMode::Saved || mode == EntryMode::Replaced || mode == EntryMode::Found ||
+           mode == EntryMode::Voided;
 }
 constexpr bool maySave(EntryMode mode) {
     return !gridLocked(mode);

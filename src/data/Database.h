@@ -52,6 +52,10 @@ public:
     sqlite3* sqliteHandle();
     // Whether the program's own tables are there (opening adds them where the user may create tables).
     bool hasOwnTables() const { return ownTables_; }
+    // The operator who works through this connection (the login's name, the companion's --operator): the
+    // audit trail and the void archive record changes under it. Kept across close and open.
+    const QString& operatorName() const { return operatorName_; }
+    void setOperatorName(const QString& name) { operatorName_ = name; }
     // The SQLite file in use (absolute), empty for a server.
     QString sqliteFile() const { return sqliteFile_; }
     // The connection as parsed when it was opened, an SQLite file named by its absolute path: a second
@@ -72,6 +76,7 @@ private:
     ConnectionSpec link_;
     QString sqliteFile_;
     bool ownTables_ = false;
+    QString operatorName_;
 };
 
 // Rolls back unless commit() was called. Throws DbError when the transaction cannot start or commit.

@@ -31,6 +31,9 @@
 #include "library/LibraryExport.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryPrint.h"
+#include "library/VoidReasonDialog.h"
+#include "library/VoidedInvoicesDialog.h"
+#include "storage/VoidArchive.h"
 
 using namespace Qt::StringLiterals;
 
@@ -246,10 +249,10 @@ void InvoiceLibraryDialog::buildManagementRow() {
     connect(editButton, &QPushButton::clicked, this, &InvoiceLibraryDialog::switchEditing);
     connect(addButton(management, u"voidButton"_s, u"作  废"_s, 465, 52), &QPushButton::clicked, this,
             &InvoiceLibraryDialog::voidClickedInvoice);
-    // Two buttons of the window as operators know it, with nothing behind them: a void deletes the
-    // invoice's rows, so there are no voided invoices to view, and the program's about window is the main
-    // window's.
-    addButton(management, u"voidedInvoicesButton"_s, u"查看废票"_s, 556, 52)->setEnabled(false);
+    connect(addButton(management, u"voidedInvoicesButton"_s, u"查看废票"_s, 556, 52), &QPushButton::clicked,
+            this, &InvoiceLibraryDialog::showVoidedInvoices);
+    // A button of the window as operators know it, with nothing behind it: the program's about window is
+    // the main window's.
     addButton(management, u"aboutButton"_s, u"关  于"_s, 647, 52);
     // Below the button rows, in the little room the window has.
     auto* exportButton = new QPushButton(u"导  出"_s, management);
@@ -503,19 +506,31 @@ void InvoiceLibraryDialog::voidClickedInvoice() {
         return;
     }
     const QString number = model_->text(selectedRow_ - 1, 1);
+    const std::optional<QString> reason = VoidReasonDialog::ask(number, this);
+    if (!reason)
+        return;
     counter_->stop(); // the count's reading connection must not hold the table while it changes
-    QString cause;
-    try {
-        if (Library::voidInvoice(data_, listedKind(), number) == 0)
-            cause = u"发票“%1”已不在发票库中"_s.arg(number);
-    } catch (const DbError& e) {
-        cause = e.message();
-    }
+    const VoidArchive::VoidResult result = VoidArchive::voidInvoice(data_, listedKind(), number, *reason);
+    QString cause = result.error;
+    if (result.outcome == VoidArchive::VoidResult::Outcome::NotStored)
+        cause = u"发票“%1”已不在发票库中"_s.arg(number);
     list(LibrarySearch::all());
-    if (cause.isEmpty())
+    if (result.outcome == VoidArchive::VoidResult::Outcome::Voided)
         prompter_.warn(u"作废成功！    "_s);
     else
         prompter_.warn(u"作废失败！    "_s, cause);
+}
+
+void InvoiceLibraryDialog::showVoidedInvoices() {
+    if (!voidedWindow_) {
+        voidedWindow_ = new VoidedInvoicesDialog(data_, prompter_, this);
+        connect(voidedWindow_, &VoidedInvoicesDialog::showRequested, this, [this](const Invoice& invoice) {
+            emit voidedInvoiceChosen(invoice);
+            accept(); // the main window's form shows it
+        });
+    }
+    voidedWindow_->listKind(listedKind());
+    voidedWindow_->exec();
 }
 
 void InvoiceLibraryDialog::switchEditing() {

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "invoice/Invoice.h"
+
 #include "library/LibraryFigures.h"
 #include "library/LibrarySearch.h"
 
@@ -20,6 +22,7 @@ class QPagedPaintDevice;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class VoidedInvoicesDialog;
 
 // A date editor that can also be empty (shown blank): an empty editor leaves its end of a date range open.
 // Delete empties it; clicking, typing a digit or stepping an empty editor starts from today.
@@ -64,6 +67,12 @@ public:
     bool exportList(const QString& path);
     // Runs the save dialog of the export; returns the chosen name, empty when cancelled. Tests replace it.
     std::function<QString()> chooseExportFile;
+    // The window of voided invoices (查看废票); null until first opened.
+    VoidedInvoicesDialog* voidedWindow() const { return voidedWindow_; }
+
+signals:
+    // A voided invoice chosen in 查看废票 to be shown on the main window's form; the window has closed.
+    void voidedInvoiceChosen(const Invoice& invoice);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,6 +93,7 @@ private:
     void listWholeTable();
     void switchEditing();
     void voidClickedInvoice();
+    void showVoidedInvoices();
     void printToDefaultPrinter();
     void exportToChosenFile();
     // row in grid coordinates: row 0 is the heading row, 1 the first data row.
@@ -109,6 +119,7 @@ private:
 
     Database& data_;
     Prompter& prompter_;
+    VoidedInvoicesDialog* voidedWindow_ = nullptr;
     LibraryModel* model_ = nullptr;
     LibraryCounter* counter_ = nullptr;
     LibraryBatchPrint* batchPrint_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "data/Gbk.h"
 #include "invoice/ValueTypes.h"
@@ -10,14 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace Library {
-
-int voidInvoice(Database& db, const Kind& kind, const QString& number) {
-    DbTransaction transaction(db);
-    QSqlQuery query = db.run(u"DELETE FROM "_s + kind.table + u" WHERE 发票号码 = ?"_s, {number});
-    const int removed = query.numRowsAffected();
-    transaction.commit();
-    return removed;
-}
 
 bool writeCell(Database& db, const Kind& kind, const QString& fieldName, qint64 id, const QString& text,
                QString& error) {
@@ -49,12 +42,29 @@ bool writeCell(Database& db, const Kind& kind, const QString& fieldName, qint64 
         return false;
     }
     try {
+        // The old value, the update and its entry in the audit trail in one transaction.
+        DbTransaction transaction(db);
+        QSqlQuery current = db.run(
+            u"SELECT "_s + column->name + u", 发票号码 FROM "_s + kind.table + u" WHERE ID = ?"_s, {id});
+        if (!current.next()) {
+            error = u"该行已不在数据库中，未能修改。"_s;
+            return false;
+        }
+        const QString before = ValueTypes::toText(column->type, current.value(0));
+        const QString number = current.value(1).toString();
+        current.finish();
         QSqlQuery query = db.run(
             u"UPDATE "_s + kind.table + u" SET "_s + column->name + u" = ? WHERE ID = ?"_s, {value, id});
         if (query.numRowsAffected() == 0) {
             error = u"该行已不在数据库中，未能修改。"_s;
             return false;
         }
+        query.finish();
+        const QString after = ValueTypes::toText(column->type, value);
+        AuditTrail::record(db, AuditTrail::Action::LibraryEdit, kind.code, number,
+                           u"ID %1，%2：“%3” → “%4”"_s.arg(id).arg(
+                               column->name, AuditTrail::shortValue(before), AuditTrail::shortValue(after)));
+        transaction.commit();
     } catch (const DbError& e) {
         error = u"修改失败：%1"_s.arg(e.message());
         return false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "data/Csv.h"
 #include "data/Database.h"
 #include "library/LibraryCells.h"
 
@@ -13,14 +14,7 @@ using namespace Qt::StringLiterals;
 namespace Library {
 
 QString csvField(const QString& text) {
-    const bool quote = text.contains(u',') || text.contains(u'"') || text.contains(u'\n') ||
-                       text.contains(u'\r') ||
-                       (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
-    if (!quote)
-        return text;
-    QString quoted = text;
-    quoted.replace(u"\""_s, u"\"\""_s);
-    return u'"' + quoted + u'"';
+    return Csv::field(text);
 }
 
 QString csvCell(ValueType type, const QString& text) {

@@ -5,8 +5,9 @@
 #include "invoice/Layouts.h"
 #include "print/InvoicePage.h"
 #include "print/PrintPreviewDialog.h"
+#include "print/VoidMark.h"
 
-void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner, const QString& appDir) {
+void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner, const QString& appDir, bool voided) {
     const Kind* kind = form.currentKind();
     if (!kind)
         return;
@@ -23,6 +24,13 @@ void printInvoice(InvoiceForm& form, Prompter& prompter, QWidget* owner, const Q
         return;
     }
     auto* preview = new PrintPreviewDialog(prompter, owner);
-    preview->setInvoice(invoice, texts, appDir);
+    if (voided) {
+        // The marked page itself is shown, saved and printed: the printers' invoice job draws invoices
+        // without the mark, so a voided one never goes that way.
+        drawVoidMark(page);
+        preview->setPage(page);
+    } else {
+        preview->setInvoice(invoice, texts, appDir);
+    }
     preview->exec();
 }

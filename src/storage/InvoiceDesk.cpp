@@ -181,6 +181,15 @@ void InvoiceDesk::findInvoice() {
     setMode(EntryMode::Found);
 }
 
+void InvoiceDesk::showVoidedInvoice(const Invoice& invoice) {
+    state_.currentKind = kindOf(invoice.kind).code;
+    form_.clearGrid();
+    form_.layOutCurrentKind();
+    form_.showInvoice(invoice);
+    form_.lockHeaderBoxes();
+    setMode(EntryMode::Voided);
+}
+
 void InvoiceDesk::checkNumberNotStored() {
     if (showsStoredInvoice(state_.entryMode) || checkingNumber_)
         return;

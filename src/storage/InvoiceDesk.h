@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "common/AppState.h"
+#include "invoice/Invoice.h"
 
 class Database;
 class InvoiceForm;
@@ -32,6 +33,9 @@ public slots:
     void modifyInvoice();
     // Shows the stored invoice numbered in the find box, locked until Modify or New.
     void findInvoice();
+    // Shows a voided invoice from the archive, read-only: its kind becomes the current kind, the grid and the
+    // header boxes are locked, and neither Save nor Modify is available until New or Find.
+    void showVoidedInvoice(const Invoice& invoice);
     // Leaving the number box with the number of a stored invoice empties the box, unless a stored invoice
     // is on screen.
     void checkNumberNotStored();

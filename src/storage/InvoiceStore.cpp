@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "invoice/InvoiceTotals.h"
 #include "invoice/Money.h"
@@ -98,6 +99,15 @@ bool prepareRows(const Kind& kind, const Invoice& invoice, const std::vector<int
     return true;
 }
 
+// The save's entry in the audit trail, inside its transaction.
+void recordInTrail(Database& db, const Invoice& invoice, const QString& number, bool replace, int rows) {
+    QString detail = u"%1 行，金额合计 %2"_s.arg(rows).arg(invoice.value(FieldName::Total));
+    if (replace && number != invoice.header.number)
+        detail += u"，原号码“%1”"_s.arg(invoice.header.number);
+    AuditTrail::record(db, replace ? AuditTrail::Action::Replace : AuditTrail::Action::Save,
+                       kindOf(invoice.kind).code, number, detail);
+}
+
 // An invoice checked and converted, ready to be written: its kind, the number as stored, its rows.
 struct ReadyInvoice {
     const Kind* kind = nullptr;
@@ -138,6 +148,7 @@ std::optional<ReadyInvoice> readyInvoice(const Invoice& invoice, SaveResult& res
 class KindWriter {
 public:
     KindWriter(Database& db, const Kind& kind) : db_(db), kind_(kind) {}
+    Database& database() { return db_; }
 
     bool isStored(const QString& number) {
         QSqlQuery& query = prepared(storedCheck_, u"SELECT 1 FROM %1 WHERE 发票号码 = ? LIMIT 1"_s);
@@ -290,6 +301,8 @@ void writeInvoice(KindWriter& writer, const ReadyInvoice& ready, const Invoice& 
     writer.insert(*largestId + 1, ready.rows);
     for (size_t i = 0; i < ready.rows.size(); ++i)
         result.ids << ++*largestId;
+    // The trail's entry inside the same transaction (and, in a batch, the same savepoint) as the rows.
+    recordInTrail(writer.database(), invoice, ready.number, replace, static_cast<int>(ready.rows.size()));
     result.outcome = SaveResult::Outcome::Stored;
 }
 
@@ -466,6 +479,10 @@ std::optional<Invoice> LoadInvoice(Database& db, const Kind& kind, const QString
     }
     if (records.empty())
         return std::nullopt;
+    return invoiceFromRecords(kind, records);
+}
+
+Invoice invoiceFromRecords(const Kind& kind, const std::vector<QSqlRecord>& records) {
     for (const Column& column : kind.columns)
         if (records.front().indexOf(column.name) < 0)
             throw DbError(u"数据表 %1 中没有列 %2"_s.arg(kind.table, column.name));

@@ -16,6 +16,7 @@ class Database;
 namespace StoreDialect {
 class TableWriteLock;
 }
+class QSqlRecord;
 
 // Saving, finding and replacing invoices in the table of their kind. An invoice is one row per stored line;
 // every row carries the whole header, and the rows of one invoice share the invoice number.
@@ -128,5 +129,8 @@ bool IsStored(Database& db, const Kind& kind, const QString& number);
 // (an invalid header date), so storing the invoice again writes null again; the counter-party is empty for a
 // kind that stores none. Nothing when the number is not stored; throws DbError on a database failure.
 std::optional<Invoice> LoadInvoice(Database& db, const Kind& kind, const QString& number);
+// The invoice that rows of the kind's table make, as LoadInvoice reads it (rows in ID order, at least one).
+// Throws DbError when a column of the kind is missing from the rows.
+Invoice invoiceFromRecords(const Kind& kind, const std::vector<QSqlRecord>& records);
 
 } // namespace InvoiceStore

@@ -36,8 +36,18 @@ TableWriteLock::~TableWriteLock() {
 }
 
 QSqlQuery TableWriteLock::run(const QString& sql, const QVariantList& values) {
+    return exec(sql, values, false);
+}
+
+QSqlQuery TableWriteLock::select(const QString& sql, const QVariantList& values) {
+    return exec(sql, values, true);
+}
+
+QSqlQuery TableWriteLock::exec(const QString& sql, const QVariantList& values, bool exact) {
     QSqlQuery query(db_.connection());
     query.setForwardOnly(true);
+    if (exact && !db_.isSQLite())
+        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     bool ok = query.prepare(sql);
     if (ok) {
         for (const QVariant& value : values)

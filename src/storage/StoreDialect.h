@@ -29,8 +29,12 @@ public:
     // statement is released (PostgreSQL refuses to free a statement inside a failed transaction), then
     // DbError is thrown.
     QSqlQuery run(const QString& sql, const QVariantList& values = {});
+    // The same for a read whose currency values must come back exactly (see select() below).
+    QSqlQuery select(const QString& sql, const QVariantList& values = {});
 
 private:
+    QSqlQuery exec(const QString& sql, const QVariantList& values, bool exact);
+
     Database& db_;
     bool open_ = false;
 };

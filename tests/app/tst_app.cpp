@@ -223,7 +223,7 @@ private slots:
         row("intangibleAssetsAction", u"无形资产"_s, true, QString());
         row("changePasswordAction", u"修改操作员密码"_s, true, QString());
         row("userInfoAction", u"用户信息(&A)"_s, false, QString());
-        row("systemLogAction", u"系统日志(&R)"_s, false, QString());
+        row("systemLogAction", u"系统日志(&R)"_s, true, QString());
         row("arrangeIconsAction", u"排列图标(&A)"_s, false, QString());
         row("softwareInfoAction", u"软件信息(&P)"_s, true, QString());
         row("aboutAction", u"关于软件(&A)"_s, true, QString());

@@ -18,6 +18,7 @@
 #include "library/LibrarySearch.h"
 #include "library/ListedRows.h"
 #include "storage/InvoiceStore.h"
+#include "storage/VoidArchive.h"
 #include "support/ToolRunner.h"
 
 using namespace Qt::StringLiterals;
@@ -189,7 +190,7 @@ private slots:
                  qint64(secondRows));
         QCOMPARE(Library::countFigures(f.db, kind, LibrarySearch::name(u"客户"_s), 0).invoices, qint64(2));
 
-        QCOMPARE(Library::voidInvoice(f.db, kind, u"20091126"_s), firstRows);
+        QCOMPARE(VoidArchive::voidInvoice(f.db, kind, u"20091126"_s, {}).rows, firstRows);
         const LibraryFigures after = Library::countFigures(f.db, kind, LibrarySearch::all(), 0);
         QCOMPARE(after.rows, qint64(secondRows));
         QCOMPARE(Library::totalText(after), u"100.5"_s);
@@ -283,10 +284,12 @@ private slots:
         QVERIFY(f.open(provider));
         f.addConstructionInvoice(1, u"30000001"_s, u"800"_s);
         f.addConstructionInvoice(5, u"30000002"_s, u"900"_s);
-        QCOMPARE(Library::voidInvoice(f.db, kindOf(InvoiceKind::Construction), u"30000001"_s), 4);
+        QCOMPARE(VoidArchive::voidInvoice(f.db, kindOf(InvoiceKind::Construction), u"30000001"_s, {}).rows,
+                 4);
         QCOMPARE(f.count(u"TaxJzy"_s), qint64(4));
         QCOMPARE(f.count(u"TaxJzy"_s, u" WHERE 发票号码 = ?"_s, {u"30000002"_s}), qint64(4));
-        QCOMPARE(Library::voidInvoice(f.db, kindOf(InvoiceKind::Construction), u"30000001"_s), 0);
+        QCOMPARE(VoidArchive::voidInvoice(f.db, kindOf(InvoiceKind::Construction), u"30000001"_s, {}).outcome,
+                 VoidArchive::VoidResult::Outcome::NotStored);
     }
 
     void editInPlace_data() {

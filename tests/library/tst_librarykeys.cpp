@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "LibraryFixture.h"
 #include "library/InvoiceLibraryDialog.h"
 #include "library/LibraryModel.h"
+#include "library/VoidReasonDialog.h"
 #include "support/RecordingPrompter.h"
 
 using namespace Qt::StringLiterals;
@@ -67,6 +69,11 @@ private slots:
         QCOMPARE(window.selectedRow(), 4);
         auto* voidButton = window.findChild<QPushButton*>(u"voidButton"_s);
         voidButton->setFocus();
+        // The void's question is answered with Enter too.
+        QTimer::singleShot(0, [] {
+            if (auto* question = qobject_cast<VoidReasonDialog*>(QApplication::activeModalWidget()))
+                QTest::keyClick(question, Qt::Key_Return);
+        });
         QTest::keyClick(voidButton, Qt::Key_Space);
         QVERIFY(settled(window));
         QCOMPARE(prompter.lastText(), u"作废成功！    "_s);

@@ -1,5 +1,6 @@
 // The invoice library window on the offscreen platform, against SQLite and PostgreSQL: its controls, the
 // figures, searches typed into it, voiding, editing in place, the fallback of failing queries and printing.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include "library/InvoiceLibraryDialog.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryPrint.h"
+#include "library/VoidReasonDialog.h"
 #include "support/RecordingPrompter.h"
 #include "support/Widgets.h"
 
@@ -79,6 +81,23 @@ struct Window {
         QCoreApplication::processEvents(); // what the model found out while writing back
         return true;
     }
+    // Clicks 作废 and answers the question it asks (if it asks one): confirms with reason, or declines.
+    void voidWith(QPushButton* button, const QString& reason = {}, bool confirm = true) {
+        question.clear();
+        QTimer::singleShot(0, [this, reason, confirm] {
+            auto* asked = qobject_cast<VoidReasonDialog*>(QApplication::activeModalWidget());
+            if (!asked)
+                return;
+            question = TestUi::child<QLabel>(asked, "questionLabel")->text();
+            TestUi::child<QLineEdit>(asked, "reasonBox")->setText(reason);
+            if (confirm)
+                TestUi::child<QPushButton>(asked, "confirmButton")->click();
+            else
+                TestUi::child<QPushButton>(asked, "cancelButton")->click();
+        });
+        button->click();
+    }
+    QString question; // the text of the last void question
     void clickHeading() {
         QHeaderView* header = listView()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -148,7 +167,7 @@ private slots:
         else if (auto* box = qobject_cast<QGroupBox*>(control))
             shown = box->title();
         QCOMPARE(shown, text);
-        QCOMPARE(control->isEnabled(), name != u"voidedInvoicesButton"_s);
+        QVERIFY(control->isEnabled());
         // The list: a heading row 22 high and a narrow indicator column 20 wide before the data columns.
         QCOMPARE(w.listView()->horizontalHeader()->height(), 22);
         QCOMPARE(w.listView()->verticalHeader()->width(), 20);
@@ -170,7 +189,7 @@ private slots:
         auto* totalBox = TestUi::child<QLineEdit>(&g, "totalBox");
         auto* countBox = TestUi::child<QLineEdit>(&g, "countBox");
         auto* kindBox = TestUi::child<QComboBox>(&g, "kindBox");
-        QVERIFY(!voidedInvoicesButton->isEnabled());
+        QVERIFY(voidedInvoicesButton->isEnabled());
         QVERIFY(nameContainsBox->isChecked());
         QCOMPARE(findNumberBox->placeholderText(), u" 发票号码进行查询"_s);
         QVERIFY(totalBox->isReadOnly() && countBox->isReadOnly());
@@ -333,17 +352,17 @@ private slots:
         QVERIFY(w.settle());
         QCOMPARE(countBox->text(), u"2"_s);
 
-        voidButton->click(); // nothing clicked yet
+        w.voidWith(voidButton); // nothing clicked yet
         QCOMPARE(w.prompter.lastText(), u"没有选中要删除的数据！"_s);
         w.clickHeading();
         QCOMPARE(g.selectedRow(), 0);
-        voidButton->click();
+        w.voidWith(voidButton);
         QCOMPARE(w.prompter.prompts.size(), 2);
         QCOMPARE(f.count(u"TaxJzy"_s), qint64(8));
 
         w.clickRow(6); // a row of the second invoice
         QCOMPARE(g.selectedRow(), 7);
-        voidButton->click();
+        w.voidWith(voidButton);
         QCOMPARE(w.prompter.lastText(), u"作废成功！    "_s);
         QCOMPARE(w.prompter.prompts.last().kind, PromptKind::Warning);
         QCOMPARE(f.count(u"TaxJzy"_s, u" WHERE 发票号码 = ?"_s, {u"30000002"_s}), qint64(0));
@@ -357,7 +376,7 @@ private slots:
         QCOMPARE(g.selectedRow(), 1);
         refreshButton->click();
         QVERIFY(w.settle());
-        voidButton->click();
+        w.voidWith(voidButton);
         QCOMPARE(w.prompter.lastText(), u"没有选中要删除的数据！"_s);
         QCOMPARE(f.count(u"TaxJzy"_s), qint64(4));
 
@@ -368,7 +387,7 @@ private slots:
                           QPoint(indicator->width() / 2, indicator->sectionViewportPosition(2) + 5));
         QCOMPARE(g.selectedRow(), 3);
         f.db.run(u"DELETE FROM TaxJzy"_s);
-        voidButton->click();
+        w.voidWith(voidButton);
         QCOMPARE(w.prompter.lastText(), u"作废失败！    "_s);
         QCOMPARE(w.prompter.prompts.last().kind, PromptKind::Warning);
         QVERIFY(w.settle());
@@ -418,7 +437,7 @@ private slots:
         QCOMPARE(w.ids(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
         QCOMPARE(g.model()->text(1, name), u"个人"_s);
         QCOMPARE(g.model()->text(2, name), u"丙公司"_s);
-        voidButton->click();
+        w.voidWith(voidButton);
         QCOMPARE(w.prompter.lastText(), u"作废成功！    "_s);
         QCOMPARE(stored(), (QStringList{u"20090001"_s, u"20090003"_s, u"20090004"_s}));
         QVERIFY(w.settle());
@@ -436,7 +455,7 @@ private slots:
         QCOMPARE(w.ids(), (QStringList{u"3"_s, u"4"_s}));
         QCOMPARE(g.selectedRow(), 2);
         w.prompter.prompts.clear();
-        voidButton->click();
+        w.voidWith(voidButton);
         QCOMPARE(w.prompter.lastText(), u"作废成功！    "_s);
         QCOMPARE(stored(), QStringList{u"20090003"_s});
     }

@@ -100,12 +100,12 @@ private slots:
         QCOMPARE(report[0].gapCount, 2);
         QCOMPARE(report[0].gaps, QStringList{u"00000003-00000004"_s});
         QCOMPARE(report[0].unused, 4);
-        QCOMPARE(report[0].voided, std::nullopt); // voided invoices are not kept in this database
+        QCOMPARE(report[0].voided, std::optional<qint64>(0)); // the archive of voided invoices holds none
         QCOMPARE(report[1].used, 0);
         QCOMPARE(report[1].unused, 10);
         QCOMPARE(report[1].gaps, QStringList());
         QCOMPARE(InvoiceStock::reportTexts(report[0]),
-                 (QStringList{u"租赁发票"_s, u"00000001"_s, u"00000010"_s, u"4"_s, u"—"_s, u"4"_s, u"2"_s,
+                 (QStringList{u"租赁发票"_s, u"00000001"_s, u"00000010"_s, u"4"_s, u"0"_s, u"4"_s, u"2"_s,
                               u"00000003-00000004"_s}));
 
         // A single skipped number and the first range used to its end: the offer moves to the next range.
@@ -192,7 +192,7 @@ private slots:
         const ToolRunner::Result shown = tool({u"stock"_s, u"report"_s, u"FP01"_s});
         QVERIFY2(shown.code == 0, qPrintable(shown.err));
         QCOMPARE(shown.out.split(u'\n', Qt::SkipEmptyParts).value(1),
-                 u"租赁发票\t10000001\t10000005\t1\t—\t3\t1\t10000001"_s);
+                 u"租赁发票\t10000001\t10000005\t1\t0\t3\t1\t10000001"_s);
 
         const QString csv = dir_.filePath(u"stock.csv"_s);
         const ToolRunner::Result written = tool({u"stock"_s, u"report"_s, u"FP01"_s, u"--csv"_s, csv});
@@ -202,7 +202,7 @@ private slots:
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF")); // the byte-order mark spreadsheets look for
         QCOMPARE(QString::fromUtf8(bytes.mid(3)), u"发票种类,起始号码,终止号码,已用,作废,未用,缺号数,缺号\r\n"
-                                                  "租赁发票,10000001,10000005,1,—,3,1,10000001\r\n"_s);
+                                                  "租赁发票,10000001,10000005,1,0,3,1,10000001\r\n"_s);
     }
 };
 

@@ -1,0 +1,95 @@
+// audit [--from D --to D] [--operator NAME] [--action A] [--number N] [--csv FILE]: the audit trail, newest
+// first.
+#include "ToolCommand.h"
+
+#include <QSaveFile>
+
+#include "data/AuditTrail.h"
+#include "data/Database.h"
+#include "data/WholeFile.h"
+#include "invoice/ValueTypes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Usage =
+    u"usage: taxinvoice-tool audit [--from DATE --to DATE] [--operator NAME] [--action ACTION] [--number N] "
+    "[--csv FILE] [--db CONNECTION] [--dir DIR]   (DATE: yyyy-MM-dd)"_s;
+
+int audit(QStringList args) {
+    QString connection, dir, error;
+    if (!ToolIo::takeConnection(args, connection, dir, error)) {
+        ToolIo::err(error);
+        return 2;
+    }
+    bool okFrom = true, okTo = true, okOperator = true, okAction = true, okNumber = true, okCsv = true;
+    AuditTrail::Filter filter;
+    const QString from = ToolIo::takeOption(args, u"--from"_s, &okFrom);
+    const QString to = ToolIo::takeOption(args, u"--to"_s, &okTo);
+    filter.operatorName = ToolIo::takeOption(args, u"--operator"_s, &okOperator);
+    filter.action = ToolIo::takeOption(args, u"--action"_s, &okAction);
+    filter.invoiceNumber = ToolIo::takeOption(args, u"--number"_s, &okNumber);
+    const QString csv = ToolIo::takeOption(args, u"--csv"_s, &okCsv);
+    if (!okFrom || !okTo || !okOperator || !okAction || !okNumber || !okCsv || !args.isEmpty()) {
+        ToolIo::err(Usage);
+        return 2;
+    }
+    filter.from = from.isEmpty() ? QDate() : ValueTypes::parseShortDate(from);
+    filter.to = to.isEmpty() ? QDate() : ValueTypes::parseShortDate(to);
+    if ((!from.isEmpty() && !filter.from.isValid()) || (!to.isEmpty() && !filter.to.isValid())) {
+        ToolIo::err(
+            u"not a date (yyyy-MM-dd): %1"_s.arg(!from.isEmpty() && !filter.from.isValid() ? from : to));
+        return 2;
+    }
+    Database db;
+    if (!db.open(connection, dir, error)) {
+        ToolIo::err(u"连接数据库错误：%1"_s.arg(error));
+        return 1;
+    }
+    if (!db.hasOwnTables()) {
+        ToolIo::err(u"数据库中没有操作日志（当前用户无权创建该表）"_s);
+        return 1;
+    }
+    try {
+        if (!csv.isEmpty()) {
+            QSaveFile file(csv);
+            if (!file.open(QIODevice::WriteOnly)) {
+                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, file.errorString()));
+                return 1;
+            }
+            if (!AuditTrail::writeCsv(file, db, filter, error)) {
+                file.cancelWriting();
+                ToolIo::err(error);
+                return 1;
+            }
+            if (!WholeFile::finish(file, error)) {
+                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, error));
+                return 1;
+            }
+            return 0;
+        }
+        ToolIo::out(AuditTrail::headings().join(u'\t'));
+        std::optional<qint64> before;
+        for (;;) {
+            constexpr int Batch = 1000;
+            const auto entries = AuditTrail::page(db, filter, before, Batch);
+            for (const AuditTrail::Entry& entry : entries)
+                ToolIo::out(AuditTrail::texts(entry).join(u'\t'));
+            if (static_cast<int>(entries.size()) < Batch)
+                break;
+            before = entries.back().id;
+        }
+    } catch (const DbError& e) {
+        ToolIo::err(u"查询失败：%1"_s.arg(e.message()));
+        return 1;
+    }
+    return 0;
+}
+
+const bool registered = registerToolCommand(
+    {u"audit"_s,
+     u"audit [--from D --to D] [--operator NAME] [--action A] [--number N] [--csv FILE]   the audit trail, newest first"_s,
+     audit});
+
+} // namespace
