@@ -19,6 +19,8 @@ struct ToolCommand {
 bool registerToolCommand(ToolCommand command);
 
 // Helpers shared by the commands.
+class QIODevice;
+
 namespace ToolIo {
 void out(const QString& line); // a line on standard output (UTF-8)
 void err(const QString& line); // a line on standard error (UTF-8)
@@ -38,6 +40,9 @@ bool takeSecret(QStringList& args, const QString& name, QString& secret, QString
 // Takes --dir DIR and --db CONNECTION (or --db-file FILE|-) from args. The connection is the one given,
 // else the one in DIR's Config.Ini. Returns false with error set when there is none or it cannot be read.
 bool takeConnection(QStringList& args, QString& connection, QString& dir, QString& error);
+// Writes the file at path whole through write (beside it, then renamed into place): a failed write leaves no
+// half-written file. Prints why on standard error and returns false when it cannot be written.
+bool writeWholeFile(const QString& path, const std::function<bool(QIODevice& out, QString& error)>& write);
 // The kind named by its code (FP01, any case), its table or its name; null for none.
 const Kind* findKind(const QString& text);
 // A progress line for long work, rewritten in place on standard error when that is a terminal (and never

@@ -53,20 +53,10 @@ int audit(QStringList args) {
     }
     try {
         if (!csv.isEmpty()) {
-            QSaveFile file(csv);
-            if (!file.open(QIODevice::WriteOnly)) {
-                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, file.errorString()));
+            if (!ToolIo::writeWholeFile(csv, [&](QIODevice& out, QString& why) {
+                    return AuditTrail::writeCsv(out, db, filter, why);
+                }))
                 return 1;
-            }
-            if (!AuditTrail::writeCsv(file, db, filter, error)) {
-                file.cancelWriting();
-                ToolIo::err(error);
-                return 1;
-            }
-            if (!WholeFile::finish(file, error)) {
-                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, error));
-                return 1;
-            }
             return 0;
         }
         ToolIo::out(AuditTrail::headings().join(u'\t'));

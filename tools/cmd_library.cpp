@@ -79,20 +79,10 @@ int library(QStringList args) {
             figures = Library::countFigures(db, *kind, search, 0);
         } else {
             // Written beside and renamed into place: a failed export leaves no half-written file.
-            QSaveFile file(csv);
-            if (!file.open(QIODevice::WriteOnly)) {
-                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, file.errorString()));
+            if (!ToolIo::writeWholeFile(csv, [&](QIODevice& out, QString& why) {
+                    return Library::writeCsv(out, db, *kind, search, figures, why);
+                }))
                 return 1;
-            }
-            if (!Library::writeCsv(file, db, *kind, search, figures, error)) {
-                file.cancelWriting();
-                ToolIo::err(error);
-                return 1;
-            }
-            if (!WholeFile::finish(file, error)) {
-                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, error));
-                return 1;
-            }
         }
     } catch (const DbError& e) {
         ToolIo::err(u"查询失败：%1"_s.arg(e.message()));

@@ -97,20 +97,10 @@ int listVoided(QStringList args) {
     try {
         if (!csv.isEmpty()) {
             // Written beside and renamed into place: a failed export leaves no half-written file.
-            QSaveFile file(csv);
-            if (!file.open(QIODevice::WriteOnly)) {
-                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, file.errorString()));
+            if (!ToolIo::writeWholeFile(csv, [&](QIODevice& out, QString& why) {
+                    return VoidArchive::writeCsv(out, db, *kind, search, why);
+                }))
                 return 1;
-            }
-            if (!VoidArchive::writeCsv(file, db, *kind, search, error)) {
-                file.cancelWriting();
-                ToolIo::err(error);
-                return 1;
-            }
-            if (!WholeFile::finish(file, error)) {
-                ToolIo::err(u"无法写入文件 %1：%2"_s.arg(csv, error));
-                return 1;
-            }
             return 0;
         }
         // Tab-separated lines under a heading line, a page at a time.

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 
 #include "ToolCommand.h"
 #include "data/ConfigFile.h"
+#include "data/WholeFile.h"
 #include "invoice/Kinds.h"
 
 #include <unistd.h>
@@ -106,6 +108,25 @@ QString takeOption(QStringList& args, const QString& name, bool* ok) {
     args.remove(at, 2);
     return value;
 }
+bool writeWholeFile(const QString& path, const std::function<bool(QIODevice& out, QString& error)>& write) {
+    QSaveFile file(path);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly)) {
+        err(u"无法写入文件 %1：%2"_s.arg(path, file.errorString()));
+        return false;
+    }
+    if (!write(file, error)) {
+        file.cancelWriting();
+        err(error);
+        return false;
+    }
+    if (!WholeFile::finish(file, error)) {
+        err(u"无法写入文件 %1：%2"_s.arg(path, error));
+        return false;
+    }
+    return true;
+}
+
 QString takeDir(QStringList& args) {
     // A trailing --dir without its folder stays in args, so the command refuses it instead of quietly
     // working in the tool's own folder.
