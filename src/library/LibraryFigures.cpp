@@ -11,6 +11,7 @@
 
 #include "data/Database.h"
 #include "library/LibraryCells.h"
+#include "library/SqliteStatement.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,25 +26,7 @@ public:
     using Runs = BasicInvoiceRuns<std::string>;
 
     SqliteRows(sqlite3* connection, const SqlStatement& statement)
-        : connection_(connection), query_(nullptr, sqlite3_finalize) {
-        sqlite3_stmt* raw = nullptr;
-        const QByteArray sql = statement.sql.toUtf8();
-        if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-            fail();
-        query_.reset(raw);
-        for (int i = 0; i < statement.values.size(); ++i) {
-            const QVariant& value = statement.values[i];
-            int bound;
-            if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
-                bound = sqlite3_bind_int64(raw, i + 1, value.toLongLong());
-            } else {
-                const QByteArray text = value.toString().toUtf8();
-                bound = sqlite3_bind_text(raw, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            if (bound != SQLITE_OK)
-                fail();
-        }
-    }
+        : connection_(connection), query_(prepareSqlite(connection, statement)) {}
     bool next() {
         const int step = sqlite3_step(query_.get());
         if (step == SQLITE_ROW)
@@ -77,7 +60,7 @@ private:
     [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(connection_))); }
 
     sqlite3* connection_;
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> query_;
+    SqliteStatement query_;
 };
 
 // The figures' rows read through the connection's driver: any database.

@@ -11,6 +11,7 @@
 
 #include "data/Database.h"
 #include "library/LibraryCells.h"
+#include "library/SqliteStatement.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,27 +67,10 @@ namespace {
 class SqliteSource : public ListedRows::Source {
 public:
     SqliteSource(ListedRows& rows, sqlite3* connection, const Kind& kind, const SqlStatement& statement)
-        : Source(rows), connection_(connection), query_(nullptr, sqlite3_finalize) {
-        sqlite3_stmt* raw = nullptr;
-        const QByteArray sql = statement.sql.toUtf8();
-        if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-            fail();
-        query_.reset(raw);
-        for (int i = 0; i < statement.values.size(); ++i) {
-            const QVariant& value = statement.values[i];
-            int bound;
-            if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
-                bound = sqlite3_bind_int64(raw, i + 1, value.toLongLong());
-            } else {
-                const QByteArray text = value.toString().toUtf8();
-                bound = sqlite3_bind_text(raw, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            if (bound != SQLITE_OK)
-                fail();
-        }
+        : Source(rows), connection_(connection), query_(prepareSqlite(connection, statement)) {
         QStringList fields;
-        for (int i = 0; i < sqlite3_column_count(raw); ++i)
-            fields << QString::fromUtf8(sqlite3_column_name(raw, i));
+        for (int i = 0; i < sqlite3_column_count(query_.get()); ++i)
+            fields << QString::fromUtf8(sqlite3_column_name(query_.get(), i));
         setColumns(fields, kind);
     }
 
@@ -183,7 +167,7 @@ private:
     [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(connection_))); }
 
     sqlite3* connection_;
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> query_;
+    SqliteStatement query_;
 };
 
 // Rows read through the connection's driver.

@@ -2,9 +2,9 @@
 #include <QtTest>
 
 #include "invoice/AmountInCapitals.h"
+#include "invoice/EditingRules.h"
 #include "invoice/Invoice.h"
 #include "invoice/InvoiceGridConversion.h"
-#include "invoice/EditingRules.h"
 #include "invoice/InvoiceTotals.h"
 #include "invoice/Layouts.h"
 
