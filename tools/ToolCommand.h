@@ -19,6 +19,7 @@ struct ToolCommand {
 bool registerToolCommand(ToolCommand command);
 
 // Helpers shared by the commands.
+class QDate;
 class QIODevice;
 
 namespace ToolIo {
@@ -43,6 +44,9 @@ bool takeConnection(QStringList& args, QString& connection, QString& dir, QStrin
 // Writes the file at path whole through write (beside it, then renamed into place): a failed write leaves no
 // half-written file. Prints why on standard error and returns false when it cannot be written.
 bool writeWholeFile(const QString& path, const std::function<bool(QIODevice& out, QString& error)>& write);
+// The dates of --from and --to (yyyy-MM-dd; an empty text is no date). Prints which one is not a date on
+// standard error and returns false.
+bool parseDates(const QString& from, const QString& to, QDate& first, QDate& last);
 // The kind named by its code (FP01, any case), its table or its name; null for none.
 const Kind* findKind(const QString& text);
 // A progress line for long work, rewritten in place on standard error when that is a terminal (and never

@@ -35,13 +35,8 @@ int audit(QStringList args) {
         ToolIo::err(Usage);
         return 2;
     }
-    filter.from = from.isEmpty() ? QDate() : ValueTypes::parseShortDate(from);
-    filter.to = to.isEmpty() ? QDate() : ValueTypes::parseShortDate(to);
-    if ((!from.isEmpty() && !filter.from.isValid()) || (!to.isEmpty() && !filter.to.isValid())) {
-        ToolIo::err(
-            u"not a date (yyyy-MM-dd): %1"_s.arg(!from.isEmpty() && !filter.from.isValid() ? from : to));
+    if (!ToolIo::parseDates(from, to, filter.from, filter.to))
         return 2;
-    }
     Database db;
     if (!db.open(connection, dir, error)) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));

@@ -53,13 +53,10 @@ int library(QStringList args) {
     } else if (hasName) {
         search = LibrarySearch::name(name);
     } else if (hasFrom || hasTo) {
-        const QDate first = from.isEmpty() ? QDate() : ValueTypes::parseShortDate(from);
-        const QDate last = to.isEmpty() ? QDate() : ValueTypes::parseShortDate(to);
-        if ((!from.isEmpty() && !first.isValid()) || (!to.isEmpty() && !last.isValid())) {
-            ToolIo::err(
-                u"not a date (yyyy-MM-dd): %1"_s.arg(!from.isEmpty() && !first.isValid() ? from : to));
+        QDate first;
+        QDate last;
+        if (!ToolIo::parseDates(from, to, first, last))
             return 2;
-        }
         search = LibrarySearch::dates(first, last);
     }
 

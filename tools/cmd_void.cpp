@@ -82,13 +82,8 @@ int listVoided(QStringList args) {
     const Kind* kind = kindOrComplain(args.first());
     if (!kind)
         return 2;
-    search.from = from.isEmpty() ? QDate() : ValueTypes::parseShortDate(from);
-    search.to = to.isEmpty() ? QDate() : ValueTypes::parseShortDate(to);
-    if ((!from.isEmpty() && !search.from.isValid()) || (!to.isEmpty() && !search.to.isValid())) {
-        ToolIo::err(
-            u"not a date (yyyy-MM-dd): %1"_s.arg(!from.isEmpty() && !search.from.isValid() ? from : to));
+    if (!ToolIo::parseDates(from, to, search.from, search.to))
         return 2;
-    }
     Database db;
     if (!db.open(connection, dir, error)) {
         ToolIo::err(u"连接数据库错误：%1"_s.arg(error));

@@ -17,6 +17,7 @@
 #include "data/ConfigFile.h"
 #include "data/WholeFile.h"
 #include "invoice/Kinds.h"
+#include "invoice/ValueTypes.h"
 
 #include <unistd.h>
 
@@ -122,6 +123,16 @@ bool writeWholeFile(const QString& path, const std::function<bool(QIODevice& out
     }
     if (!WholeFile::finish(file, error)) {
         err(u"无法写入文件 %1：%2"_s.arg(path, error));
+        return false;
+    }
+    return true;
+}
+
+bool parseDates(const QString& from, const QString& to, QDate& first, QDate& last) {
+    first = from.isEmpty() ? QDate() : ValueTypes::parseShortDate(from);
+    last = to.isEmpty() ? QDate() : ValueTypes::parseShortDate(to);
+    if ((!from.isEmpty() && !first.isValid()) || (!to.isEmpty() && !last.isValid())) {
+        err(u"not a date (yyyy-MM-dd): %1"_s.arg(!from.isEmpty() && !first.isValid() ? from : to));
         return false;
     }
     return true;
