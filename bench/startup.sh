@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Start-up time to the login window next to an empty Qt window's, as a ratio.
+# Start-up time to the login window next to an empty Qt window's, as ratios.
 # Usage: bench/startup.sh [RUNS]   (BUILD_DIR: a configured build, default build/release)
-# Each run is a fresh process; the probe prints the time from main() to the window standing on screen and
-# the script times the whole process from start to exit. Medians are reported.
+# Each run is a fresh process of the probe (bench/startup_probe.cpp), which prints the time from main() to the
+# window standing on screen (its first paint done) and, for the login window, to "ready" (the connection step
+# after it done, the operator list filled); the script times the whole process from start to exit, the
+# login's ending as the window's 退 出 does. Medians are reported.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
@@ -28,23 +30,37 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   fi
 fi
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
-measure() { # mode -> "inprocess_ms wall_ms" per line
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    inner=$("$work/taxinvoice-startup-probe" "$1" 2>/dev/null | tail -n 1)
-    end=$(date +%s%N)
-    echo "$inner $(( (end - start) / 1000000 ))"
-  done
+once() { # mode -> "wall_ms shown_ms [ready_ms]"
+  start=$(date +%s%N)
+  inner=$("$work/taxinvoice-startup-probe" "$1" 2>/dev/null | tail -n 1)
+  end=$(date +%s%N)
+  echo "$(( (end - start) / 1000000 )) $inner"
 }
 "$work/taxinvoice-startup-probe" empty >/dev/null 2>&1 || true # warm the file cache
 "$work/taxinvoice-startup-probe" login >/dev/null 2>&1 || true
-measure login >"$work/login.txt"
-measure empty >"$work/empty.txt"
-li=$(cut -d' ' -f1 "$work/login.txt" | median); lw=$(cut -d' ' -f2 "$work/login.txt" | median)
-ei=$(cut -d' ' -f1 "$work/empty.txt" | median); ew=$(cut -d' ' -f2 "$work/empty.txt" | median)
+# Turn about, so that a change in the machine's load weighs on both alike.
+for _ in $(seq "$runs"); do
+  once login >>"$work/login.txt"
+  once empty >>"$work/empty.txt"
+  once text >>"$work/text.txt"
+done
+lw=$(cut -d' ' -f1 "$work/login.txt" | median); lsh=$(cut -d' ' -f2 "$work/login.txt" | median)
+lr=$(cut -d' ' -f3 "$work/login.txt" | median)
+ew=$(cut -d' ' -f1 "$work/empty.txt" | median); es=$(cut -d' ' -f2 "$work/empty.txt" | median)
+tw=$(cut -d' ' -f1 "$work/text.txt" | median); ts=$(cut -d' ' -f2 "$work/text.txt" | median)
 echo "platform: ${QT_QPA_PLATFORM:-xcb on $DISPLAY}, runs: $runs, medians in ms"
-printf '%-28s %10s %10s\n' "" "main→shown" "process"
-printf '%-28s %10s %10s\n' "login window (program)" "$li" "$lw"
-printf '%-28s %10s %10s\n' "empty Qt window" "$ei" "$ew"
-awk -v a="$li" -v b="$ei" -v c="$lw" -v d="$ew" \
-  'BEGIN { printf "ratio login/empty: %.2f (main→shown), %.2f (whole process)\n", a / (b ? b : 1), c / (d ? d : 1) }'
+echo "commands (in a directory with the probe, data/BKdata.mdb and Config.Ini made by taxinvoice-tool):"
+echo "  $dir/bin/taxinvoice-startup-probe login   (the program's start-up; ends as 退 出 does once ready)"
+echo "  $dir/bin/taxinvoice-startup-probe empty   (an empty QWidget of the same size, same binary)"
+echo "  $dir/bin/taxinvoice-startup-probe text    (the same with one label of the login window's texts in its font)"
+echo "shown: main() to the window's first paint done; ready: main() to the connection step after it done,"
+echo "the operator list filled; process: start to exit of the whole process"
+printf '%-28s %10s %10s %10s\n' "" "shown" "ready" "process"
+printf '%-28s %10s %10s %10s\n' "login window (program)" "$lsh" "$lr" "$lw"
+printf '%-28s %10s %10s %10s\n' "empty Qt window" "$es" "-" "$ew"
+printf '%-28s %10s %10s %10s\n' "window with the texts only" "$ts" "-" "$tw"
+awk -v s="$lsh" -v r="$lr" -v e="$es" -v lw="$lw" -v ew="$ew" -v t="$ts" -v tw="$tw" 'BEGIN {
+  e = e ? e : 1; ew = ew ? ew : 1; t = t ? t : 1; tw = tw ? tw : 1
+  printf "ratio login/empty: %.2f to the window shown, %.2f to ready with the operator list (against the\n", s / e, r / e
+  printf "empty window shown), %.2f whole process\n", lw / ew
+  printf "the texts alone: %.2f of the empty window shown (login/texts: %.2f shown, %.2f whole process)\n", t / e, s / t, lw / tw }'

@@ -1,8 +1,13 @@
-// Start-up measurement: "login" runs the program's own start-up and ends as soon as the login window stands
-// on screen with its connection step done; "empty" shows an empty Qt window and ends likewise. Each prints
-// the milliseconds from entering main() to that moment; bench/startup.sh also times the whole process.
+// Start-up measurement: "login" runs the program's own start-up; "empty" shows an empty Qt window from the
+// same binary; "text" shows a window with one label of the login window's texts in its font, which tells how
+// much of the difference drawing that text alone costs. Each clock stops once the window's first paint is
+// done and the event loop runs again (the window stands drawn on screen). "login" prints two figures on one
+// line, the milliseconds from entering main() to that moment and to "ready" (the connection step that follows
+// done, the operator list filled); "empty" and "text" print the first only. bench/startup.sh also times the
+// whole process.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,33 +16,54 @@
 
 #include "app/LoginDialog.h"
 #include "app/Startup.h"
+#include "print/PageFonts.h"
 
 namespace {
 QElapsedTimer sinceMain;
 
-class EmptyWindow : public QWidget {
+class TimedWindow : public QWidget {
 protected:
-    void showEvent(QShowEvent* event) override {
-        QWidget::showEvent(event);
+    void paintEvent(QPaintEvent* event) override {
+        QWidget::paintEvent(event);
+        if (painted_)
+            return;
+        painted_ = true;
         QTimer::singleShot(0, this, [] {
             std::printf("%lld\n", static_cast<long long>(sinceMain.elapsed()));
             QApplication::quit();
         });
     }
+
+private:
+    bool painted_ = false;
 };
 } // namespace
 
 int main(int argc, char* argv[]) {
     sinceMain.start();
-    if (argc > 1 && std::strcmp(argv[1], "empty") == 0) {
+    const bool empty = argc > 1 && std::strcmp(argv[1], "empty") == 0;
+    if (empty || (argc > 1 && std::strcmp(argv[1], "text") == 0)) {
         QApplication app(argc, argv);
-        EmptyWindow window;
+        TimedWindow window;
         window.resize(299, 184);
+        if (!empty) {
+            installPageFonts();
+            auto* label =
+                new QLabel(QStringLiteral(u"地税发票打印系统\n操作员  操作员:  密  码:\n登 陆  退 出\n"
+                                          u"配置数据库,不正确本程序将无法运行"),
+                           &window);
+            label->setFont(songFont(13));
+            label->setGeometry(0, 0, 299, 184);
+        }
         window.show();
         return QApplication::exec();
     }
-    return Startup::run(argc, argv, [](LoginDialog& login) {
-        std::printf("%lld\n", static_cast<long long>(sinceMain.elapsed()));
+    static long long shown = -1;
+    LoginWatch watch;
+    watch.shown = [](LoginDialog&) { shown = sinceMain.elapsed(); };
+    watch.ready = [](LoginDialog& login) {
+        std::printf("%lld %lld\n", shown, static_cast<long long>(sinceMain.elapsed()));
         login.reject();
-    });
+    };
+    return Startup::run(argc, argv, watch);
 }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "data/ConfigFile.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
+#include "print/PageFonts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,8 +43,7 @@ LoginDialog::LoginDialog(AppState& state, Database& data, Prompter& prompter, QW
     setWindowTitle(u"地税发票打印系统"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont song(u"宋体"_s);
-    song.setPixelSize(13);
+    const QFont song = songFont(13);
     setFont(song);
     setFixedSize(299, ShortHeight);
 
@@ -50,8 +51,21 @@ LoginDialog::LoginDialog(AppState& state, Database& data, Prompter& prompter, QW
     banner->setObjectName(u"banner"_s);
     banner->setGeometry(1, 0, 297, 81);
     banner->setAlignment(Qt::AlignCenter);
-    banner->setStyleSheet(u"QLabel { color: white; font-size: 22px; font-weight: bold; background: "
-                          "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #1B5E20, stop:1 #66BB6A); }"_s);
+    // White bold text on a green gradient from the top left to the bottom right, set through the palette:
+    // a style sheet would build the style sheet machinery before the window can stand.
+    QFont title = song;
+    title.setPixelSize(22);
+    title.setBold(true);
+    banner->setFont(title);
+    QLinearGradient green(0, 0, 1, 1);
+    green.setCoordinateMode(QGradient::ObjectBoundingMode);
+    green.setColorAt(0, QColor(0x1B, 0x5E, 0x20));
+    green.setColorAt(1, QColor(0x66, 0xBB, 0x6A));
+    QPalette colours = banner->palette();
+    colours.setBrush(QPalette::Window, green);
+    colours.setColor(QPalette::WindowText, Qt::white);
+    banner->setPalette(colours);
+    banner->setAutoFillBackground(true);
 
     operatorGroup = new QGroupBox(u"操作员"_s, this);
     operatorGroup->setObjectName(u"operatorGroup"_s);
@@ -83,8 +97,7 @@ LoginDialog::LoginDialog(AppState& state, Database& data, Prompter& prompter, QW
 
     connectionBox = new QLineEdit(this);
     connectionBox->setObjectName(u"connectionBox"_s);
-    connectionBox->setGeometry(6, 190, 180, 23);
-    connectionBox->setStyleSheet(EditColour);
+    connectionBox->setGeometry(6, 190, 180, 23); // coloured when the row first opens
     configureButton = button(u"配置"_s, this, {190, 189, 48, 25});
     configureButton->setObjectName(u"configureButton"_s);
     saveConnectionButton = button(u"保 存"_s, this, {242, 189, 52, 25});
@@ -126,10 +139,9 @@ bool LoginDialog::readConfig(AppState& state, QString& error) {
     return ConfigFile::readConnectionString(state.appDir, state.connectionString, error);
 }
 
-bool LoginDialog::run(AppState& state, Database& data, Prompter& prompter,
-                      const std::function<void(LoginDialog&)>& whenShown) {
+bool LoginDialog::run(AppState& state, Database& data, Prompter& prompter, const LoginWatch& watch) {
     LoginDialog login(state, data, prompter);
-    login.whenShown_ = whenShown;
+    login.watch_ = watch;
     return login.exec() == QDialog::Accepted;
 }
 
@@ -137,16 +149,20 @@ bool LoginDialog::writeConfig(QString& error) {
     return ConfigFile::writeConnectionString(state_.appDir, connectionText(), error);
 }
 
-void LoginDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (shown_)
+void LoginDialog::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (connectionStepQueued_)
         return;
-    shown_ = true;
-    // After the window is on screen, so that the boxes of the connection step stand over it.
+    connectionStepQueued_ = true;
+    // After the first paint: the window stands drawn while the connection is made, and the boxes of the
+    // connection step stand over it.
     QTimer::singleShot(0, this, [this] {
+        if (watch_.shown)
+            watch_.shown(*this);
         connectToDatabase();
-        if (whenShown_)
-            whenShown_(*this);
+        ready_ = true;
+        if (watch_.ready)
+            watch_.ready(*this);
     });
 }
 
@@ -215,6 +231,8 @@ void LoginDialog::logIn() {
 
 void LoginDialog::toggleSetupRow() {
     const bool open = setupBox->isChecked();
+    if (open && connectionBox->styleSheet().isEmpty())
+        connectionBox->setStyleSheet(EditColour); // until the box first loses the focus
     connectionBox->setVisible(open);
     configureButton->setVisible(open);
     saveConnectionButton->setVisible(open);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "app/LoginWatch.h"
 #include "common/AppState.h"
 
 class Prompter;
@@ -17,7 +18,7 @@ class QPushButton;
 
 // The login window: an operator picks a name and types the password; below, the connection set-up row
 // (the connection string, "配置" for our connection dialog, "保 存" to write Config.Ini and restart).
-// The window opens the database connection when it is first shown.
+// The window opens the database connection once it first stands drawn on screen.
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,10 +29,11 @@ public:
     // Returns false with error set when the stored value is malformed (start-up then ends).
     static bool readConfig(AppState& state, QString& error);
     // Shows the window modally; true once an operator has logged in (OperatorName and IsAdministrator set,
-    // the connection open). whenShown, when given, runs once the window is shown and its connection step
-    // is done (start-up measurements use it).
-    static bool run(AppState& state, Database& data, Prompter& prompter,
-                    const std::function<void(LoginDialog&)>& whenShown = {});
+    // the connection open). watch: what a start-up measurement watches.
+    static bool run(AppState& state, Database& data, Prompter& prompter, const LoginWatch& watch = {});
+
+    // Whether the connection step that follows the first paint is done.
+    bool isReady() const { return ready_; }
 
     // The connection string the set-up row stands for: its text, with the real password in place of the
     // mask that hides it.
@@ -41,7 +43,7 @@ public:
     std::function<void()> restartProgram;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -51,7 +53,7 @@ private slots:
     void saveConnectionAndRestart();
 
 private:
-    void connectToDatabase(); // runs once, when the window is first shown
+    void connectToDatabase(); // runs once, after the window's first paint
     void fillOperatorList();
     void showConnection(const QString& connection);
     // Writes connectionText() to Config.Ini; false when the file cannot be written (error says why).
@@ -60,9 +62,10 @@ private:
     AppState& state_;
     Database& data_;
     Prompter& prompter_;
-    bool shown_ = false;
+    bool connectionStepQueued_ = false;
+    bool ready_ = false;
     QString hiddenPassword_; // the password that the set-up row shows as a mask
-    std::function<void(LoginDialog&)> whenShown_;
+    LoginWatch watch_;
 
     QLabel* banner = nullptr;
     QGroupBox* operatorGroup = nullptr;

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/FontWarmUp.h"
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
 #include "app/QtPrompter.h"
@@ -44,7 +45,8 @@ private:
 
 namespace Startup {
 
-int run(int& argc, char** argv, const std::function<void(LoginDialog&)>& loginShown) {
+int run(int& argc, char** argv, const LoginWatch& watch) {
+    FontWarmUp fonts; // while the application object waits for the display
     ProgramApplication app(argc, argv);
     QApplication::setApplicationName(AppText::ApplicationTitle);
     // Qt's own texts (dialog buttons, the edit boxes' context menus, file and print dialogs) in Chinese.
@@ -53,6 +55,7 @@ int run(int& argc, char** argv, const std::function<void(LoginDialog&)>& loginSh
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     installPageFonts();
+    fonts.finish();
 
     AppState state;
     Database data;
@@ -64,7 +67,7 @@ int run(int& argc, char** argv, const std::function<void(LoginDialog&)>& loginSh
         prompter.fail(u"配置文件无法读取，程序不能启动。  "_s, error);
         return 1;
     }
-    if (!LoginDialog::run(state, data, prompter, loginShown))
+    if (!LoginDialog::run(state, data, prompter, watch))
         return 0;
     // Built only now: the login window stands on screen without waiting for the main window's tool bar
     // icons and invoice form.

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <functional>
-
-class LoginDialog;
+#include "app/LoginWatch.h"
 
 namespace Startup {
 
-// The program: application object, main window and data module, the settings, the login, then the message
-// loop. Returns the process's exit code. loginShown, when given, runs once the login window stands on screen
-// with its connection step done (a start-up measurement uses it; the program passes nothing).
-int run(int& argc, char** argv, const std::function<void(LoginDialog&)>& loginShown = {});
+// The program: application object, data module, the settings, the login, then the main window and the
+// message loop. Returns the process's exit code. watch: what a start-up measurement watches in the login
+// window (the program passes nothing).
+int run(int& argc, char** argv, const LoginWatch& watch = {});
 
 } // namespace Startup

@@ -1,6 +1,6 @@
 #include "print/PageFonts.h"
 
-#include <QFont>
+#include <QFontDatabase>
 
 using namespace Qt::StringLiterals;
 
@@ -14,4 +14,16 @@ void installPageFonts() {
     const QStringList substitutes = pageFontSubstitutes();
     for (const QString& name : {u"宋体"_s, u"SimSun"_s, u"新宋体"_s, u"NSimSun"_s})
         QFont::insertSubstitutions(name, substitutes);
+}
+
+QFont songFont(int pixelSize) {
+    QFont font(u"宋体"_s);
+    for (const QString& family : pageFontSubstitutes()) {
+        if (QFontDatabase::hasFamily(family)) {
+            font.setFamilies({family, u"宋体"_s});
+            break;
+        }
+    }
+    font.setPixelSize(pixelSize);
+    return font;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -10,3 +11,8 @@ void installPageFonts();
 
 // The families the page font names resolve to, best first.
 QStringList pageFontSubstitutes();
+
+// The font "宋体" at pixelSize for a window, asked for by the first installed family it resolves to: the font
+// database then finds the face at once instead of first sorting every installed font against the name it
+// does not have. The face drawn is the one the substitutions give.
+QFont songFont(int pixelSize);

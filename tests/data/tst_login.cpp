@@ -18,6 +18,7 @@
 #include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/PasswordHash.h"
+#include "print/PageFonts.h"
 #include "support/FileSizeLimit.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestDb.h"
@@ -79,8 +80,8 @@ struct LoginFixture {
         if (!QTest::qWaitForWindowExposed(login.get()))
             return false;
         login->activateWindow();
-        QTest::qWait(20); // the connection step runs right after the window is shown
-        return true;
+        // The connection step runs once the window's first paint is done.
+        return QTest::qWaitFor([this] { return login->isReady(); });
     }
 
     // The window's parts.
@@ -384,6 +385,83 @@ private slots:
             QVERIFY2(focus == next || focus->focusProxy() == next || focus->parentWidget() == next,
                      qPrintable(focus->objectName()));
         }
+    }
+
+    // The window stands drawn before the connection step, which then fills the operator list; what a
+    // start-up measurement watches comes in that order.
+    void standsBeforeItConnects() {
+        QTemporaryDir dir;
+        AppState state;
+        state.appDir = dir.path() + u'/';
+        QString error;
+        state.connectionString = TestDb::fresh(u"sqlite"_s, dir.path(), error);
+        QVERIFY2(!state.connectionString.isEmpty(), qPrintable(error));
+        Database data;
+        RecordingPrompter prompter;
+        QStringList seen;
+        LoginWatch watch;
+        watch.shown = [&](LoginDialog& w) {
+            const auto* names = TestUi::child<QComboBox>(&w, "operatorBox");
+            seen << u"shown: visible %1, ready %2, open %3, names %4"_s.arg(w.isVisible())
+                        .arg(w.isReady())
+                        .arg(data.isOpen())
+                        .arg(names->count());
+        };
+        watch.ready = [&](LoginDialog& w) {
+            const auto* names = TestUi::child<QComboBox>(&w, "operatorBox");
+            seen << u"ready: visible %1, ready %2, open %3, names %4"_s.arg(w.isVisible())
+                        .arg(w.isReady())
+                        .arg(data.isOpen())
+                        .arg(names->count());
+            w.reject(); // as 退 出 does
+        };
+        QVERIFY(!LoginDialog::run(state, data, prompter, watch));
+        QCOMPARE(seen, (QStringList{u"shown: visible 1, ready 0, open 0, names 0"_s,
+                                    u"ready: visible 1, ready 1, open 1, names 1"_s}));
+        QVERIFY(prompter.prompts.isEmpty());
+    }
+
+    // The look: the title in white bold on a green gradient from the top left to the bottom right, the
+    // window's text in the face that "宋体" resolves to, and the connection string's box in its colour
+    // while it waits for an edit and in grey once the focus has left it.
+    void look() {
+        LoginFixture f;
+        QVERIFY(f.open(QString())); // nothing configured: the set-up row is open
+        LoginDialog& w = *f.login;
+        installPageFonts(); // as the program does at start-up
+        QCOMPARE(QFontInfo(w.font()).family(), QFontInfo(QFont(u"宋体"_s)).family());
+        QCOMPARE(w.font().pixelSize(), 13);
+
+        auto* banner = TestUi::child<QLabel>(&w, "banner");
+        QCOMPARE(banner->text(), u"地税发票打印系统"_s);
+        QCOMPARE(QFontInfo(banner->font()).family(), QFontInfo(w.font()).family());
+        QCOMPARE(banner->font().pixelSize(), 22);
+        QVERIFY(banner->font().bold());
+        const QImage title = w.grab(banner->geometry()).toImage(); // as it stands in the window
+        const auto near = [](QRgb pixel, QColor expected) {
+            const QColor got(pixel);
+            return qAbs(got.red() - expected.red()) <= 8 && qAbs(got.green() - expected.green()) <= 8 &&
+                   qAbs(got.blue() - expected.blue()) <= 8;
+        };
+        QVERIFY(near(title.pixel(0, 0), QColor(0x1B, 0x5E, 0x20)));
+        QVERIFY(near(title.pixel(title.width() - 1, title.height() - 1), QColor(0x66, 0xBB, 0x6A)));
+        QVERIFY(near(title.pixel(title.width() - 1, 0), QColor(0x40, 0x8C, 0x45))); // halfway
+        int white = 0;
+        for (int x = 0; x < title.width(); ++x)
+            white += title.pixel(x, title.height() / 2) == qRgb(255, 255, 255) ? 1 : 0;
+        QVERIFY2(white > 10, qPrintable(QString::number(white)));
+
+        QLineEdit* box = f.connectionBox();
+        const auto colour = [box] {
+            const QImage image = box->grab().toImage();
+            return QColor(image.pixel(image.width() - 6, image.height() / 2));
+        };
+        QCOMPARE(colour(), QColor(0xF0, 0xD7, 0xAC));
+        box->setFocus();
+        f.operatorBox()->setFocus();
+        QCOMPARE(colour(), QColor(0xC8, 0xC8, 0xC8));
+        box->setFocus();
+        QCOMPARE(colour(), QColor(0xF0, 0xD7, 0xAC));
     }
 
     void exitEndsTheLogin() {
