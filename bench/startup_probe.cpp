@@ -1,6 +1,7 @@
 // Start-up measurement: "login" runs the program's own start-up; "empty" shows an empty Qt window from the
-// same binary; "text" shows a window with one label of the login window's texts in its font, which tells how
-// much of the difference drawing that text alone costs. Each clock stops once the window's first paint is
+// same binary; "text" shows a window with one label of the login window's texts in its font (the font
+// configuration read ahead as the program does), which tells how much of the difference drawing that text
+// alone costs. Each clock stops once the window's first paint is
 // done and the event loop runs again (the window stands drawn on screen). "login" prints two figures on one
 // line, the milliseconds from entering main() to that moment and to "ready" (the connection step that follows
 // done, the operator list filled); "empty" and "text" print the first only. bench/startup.sh also times the
@@ -13,7 +14,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "app/FontWarmUp.h"
 #include "app/LoginDialog.h"
 #include "app/Startup.h"
 #include "print/PageFonts.h"
@@ -43,7 +46,12 @@ int main(int argc, char* argv[]) {
     sinceMain.start();
     const bool empty = argc > 1 && std::strcmp(argv[1], "empty") == 0;
     if (empty || (argc > 1 && std::strcmp(argv[1], "text") == 0)) {
+        std::optional<FontWarmUp> fonts;
+        if (!empty)
+            fonts.emplace(); // the font configuration read ahead as the program does
         QApplication app(argc, argv);
+        if (fonts)
+            fonts->finish();
         TimedWindow window;
         window.resize(299, 184);
         if (!empty) {
