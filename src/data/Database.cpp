@@ -202,12 +202,7 @@ void Database::runKept(const QString& sql, const QVariantList& values) {
         kept = std::move(statement);
     }
     if (sqlite3_stmt* native = kept->native) {
-        int result = bindAsDriverDoes(native, values);
-        if (result == SQLITE_OK)
-            result = sqlite3_step(native);
-        sqlite3_reset(native);
-        sqlite3_clear_bindings(native);
-        if (result != SQLITE_DONE)
+        if (runWithValues(native, values) != SQLITE_DONE)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(sqliteHandle())));
         return;
     }

@@ -69,8 +69,8 @@ public:
     // The first column of the first row, or an invalid QVariant for an empty result.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
     // Runs a statement without result rows that the connection runs again and again (the audit trail's
-    // entry with every change): prepared on first use and kept while the connection is open, so that on a
-    // server it costs one round trip. Throws DbError on failure.
+    // entry with every change, a batch's savepoints): prepared on first use and kept while the connection is
+    // open, so that on a server it costs one round trip. Throws DbError on failure.
     void runKept(const QString& sql, const QVariantList& values);
 
     // Resolves a SQLite file name of a connection string against the program's directory.
