@@ -145,6 +145,15 @@ sqlite3* Database::sqliteHandle() {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+PGconn* Database::postgresHandle() {
+    if (!db_.isOpen() || link_.provider != ConnectionSpec::Provider::PostgreSQL)
+        return nullptr;
+    const QVariant handle = db_.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 QSqlQuery Database::run(const QString& sql, const QVariantList& values) {
     if (!db_.isOpen())
         throw DbError(u"数据库未连接"_s);
