@@ -149,7 +149,10 @@ PGconn* Database::postgresHandle() {
     if (!db_.isOpen() || link_.provider != ConnectionSpec::Provider::PostgreSQL)
         return nullptr;
     const QVariant handle = db_.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // The driver declares the pointer type by its typedef; Qt names it by the struct (older Qt by the
+    // typedef).
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
 }

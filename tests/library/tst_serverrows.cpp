@@ -61,6 +61,7 @@ private slots:
     void readersAgree() {
         LibraryFixture f;
         QVERIFY(f.open(u"postgresql"_s));
+        QVERIFY2(f.db.postgresHandle(), "the driver hands out its libpq connection, which the listing reads");
         for (const QString& change : {
                  u"ALTER COLUMN 客户编码 TYPE INTEGER USING NULL"_s,          // an integer in a text column
                  u"ALTER COLUMN 单位 TYPE NUMERIC USING NULL"_s,              // a decimal in a text column
@@ -134,8 +135,9 @@ private slots:
     }
 
     // A listing stopped after a few rows leaves the connection as it found it, outside a transaction and
-    // inside one (which stays usable and commits), and the next listing reads every row.
-    void earlyStop() {
+    // inside one (which stays usable and commits). A whole listing is one query: changes another desk
+    // commits meanwhile are not part of it.
+    void earlyStopAndSnapshot() {
         LibraryFixture f;
         QVERIFY(f.open(u"postgresql"_s));
         addManyRows(f.db);
@@ -155,11 +157,21 @@ private slots:
             transaction.commit();
         }
         QCOMPARE(f.count(u"TaxZly"_s, u" WHERE 客户名称 = ?"_s, {u"改名"_s}), qint64(1));
+
         Library::ListedRows rows(f.db, rental(), LibrarySearch::all());
-        int read = 0;
+        QVERIFY(rows.next());
+        Database other;
+        QString error;
+        QVERIFY2(other.open(f.connection, f.dir.path(), error), qPrintable(error));
+        other.run(u"DELETE FROM TaxZly WHERE ID = 2000"_s);
+        other.run(u"INSERT INTO TaxZly (ID, 发票号码) VALUES (3001, 'N')"_s);
+        QList<qint64> ids{1};
+        const int idAt = rows.columnOf(u"ID"_s);
         while (rows.next())
-            ++read;
-        QCOMPARE(read, 3000);
+            ids << QByteArray(rows.text(idAt).data(), qsizetype(rows.text(idAt).size())).toLongLong();
+        QCOMPARE(ids.size(), 3000);
+        QCOMPARE(ids[1999], qint64(2000));
+        QCOMPARE(ids.back(), qint64(3000));
         QVERIFY(!rows.next());
     }
 
