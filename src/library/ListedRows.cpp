@@ -257,7 +257,7 @@ public:
 private:
     // How a column's cells in their usual form are read.
     enum class Form {
-        Text,        // a string: copied when it is UTF-8
+        Text,        // a string: copied when it is UTF-8 (without a byte-order mark in front)
         Digits,      // an integer: its decimal digits, copied
         Amount,      // a decimal or floating number: an amount by the money rule
         WholeAmount, // an integer: an amount of whole yuan
@@ -288,7 +288,9 @@ private:
     bool addPlain(int column, std::string_view text) {
         switch (forms_[size_t(column)]) {
         case Form::Text:
-            if (!QUtf8StringView(text.data(), qsizetype(text.size())).isValidUtf8())
+            // The driver decodes a string dropping a byte-order mark in front.
+            if (text.starts_with("\xEF\xBB\xBF") ||
+                !QUtf8StringView(text.data(), qsizetype(text.size())).isValidUtf8())
                 return false;
             [[fallthrough]];
         case Form::Digits:

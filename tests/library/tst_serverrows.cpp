@@ -19,17 +19,17 @@ const Kind& rental() {
     return kindOf(InvoiceKind::Rental);
 }
 
-// Every cell of every listed row as the reader gives it (column, null or text, amount), after the header.
-QStringList cells(Database& db, const LibrarySearch& search, Reader reader) {
+// Every cell of every listed row as the reader gives it (column, null or bytes, amount), after the header.
+QByteArrayList cells(Database& db, const LibrarySearch& search, Reader reader) {
     Library::ListedRows rows(db, rental(), search, reader);
-    QStringList out{rows.columnNames().join(u'|')};
+    QByteArrayList out{rows.columnNames().join(u'|').toUtf8()};
     while (rows.next())
         for (int i = 0; i < rows.columnCount(); ++i) {
             const std::string_view text = rows.text(i);
             const std::optional<Money> amount = rows.amount(i);
-            out << u"%1%2%3 [%4]"_s.arg(rows.columnNames()[i], rows.isNull(i) ? u" null "_s : u" = "_s,
-                                        QString::fromUtf8(text.data(), qsizetype(text.size())),
-                                        amount ? amount->toText() : u"-"_s);
+            out << rows.columnNames()[i].toUtf8() + (rows.isNull(i) ? " null " : " = ") +
+                       QByteArray(text.data(), qsizetype(text.size())) + " [" +
+                       (amount ? amount->toText() : u"-"_s).toUtf8() + ']';
         }
     return out;
 }
@@ -87,6 +87,7 @@ private slots:
                    {u"附注"_s, true}});
         f.add(u"TaxZly"_s, 2, u"20090001"_s, u"甲公司 "_s, u"2009-05-01 10:00:00.25"_s, u"3000"_s,
               More{{u"金额"_s, u"1e3"_s},
+                   {u"备注"_s, u"\uFEFF以零宽不换行空格开头"_s},
                    {u"开始日期"_s, u"2009-02-30 00:00:00"_s},
                    {u"单位"_s, u"3000.0000"_s},
                    {u"收费标准"_s, u"x"_s},
@@ -122,15 +123,15 @@ private slots:
         QCOMPARE(fast.total, driver.total);
 
         // The forms the rows hold, as the list shows them.
-        const QStringList all = cells(f.db, LibrarySearch::all(), Reader::Fastest);
+        const QByteArrayList all = cells(f.db, LibrarySearch::all(), Reader::Fastest);
         for (const QString& shown :
              {u"开票日期 = 2009-05-01 [-]"_s, u"开票日期 = 2009-05-01 10:00:00 [-]"_s,
               u"开票日期 = 0999-01-02 10:00:00 [-]"_s, u"客户名称 null  [-]"_s, u"金额合计 null  [0]"_s,
               u"金额合计 = 3000.00 [3000]"_s, u"金额 = abc [-]"_s, u"金额 = -0.01 [-0.005]"_s,
               u"客户编码 = -7 [-]"_s, u"单位 = 12.5 [-]"_s, u"数量 = 9000000000 [-]"_s,
               u"开始日期 = 2009-05-01 10:20:30 [-]"_s, u"停止日期 = 2009-05-01 [-]"_s,
-              u"备注 = 尾\u00A0 [-]"_s, u"附注 = true [-]"_s})
-            QVERIFY2(all.contains(shown), qPrintable(shown));
+              u"备注 = 尾\u00A0 [-]"_s, u"附注 = true [-]"_s, u"备注 = 以零宽不换行空格开头 [-]"_s})
+            QVERIFY2(all.contains(shown.toUtf8()), qPrintable(shown));
         QCOMPARE(cells(f.db, kept, Reader::Fastest).size(), 1 + 2 * 20);
     }
 
