@@ -18,12 +18,27 @@ void record(Database& db, const QString& action, const QString& kindCode, const 
 
 void recordAs(Database& db, const QString& operatorName, const QString& action, const QString& kindCode,
               const QString& number, const QString& detail) {
+    if (const auto values = entryValues(db, operatorName, action, kindCode, number, detail))
+        db.runKept(insertSql(), *values);
+}
+
+std::optional<QVariantList> entryValues(Database& db, const QString& operatorName, const QString& action,
+                                        const QString& kindCode, const QString& number,
+                                        const QString& detail) {
     if (!db.hasOwnTables())
-        return;
-    db.run(
-        u"INSERT INTO AuditTrail (at, operator_name, action, kind_code, invoice_number, detail) VALUES (?, ?, ?, ?, ?, ?)"_s,
-        {QDateTime::currentDateTime().toString(SqlDateTimeFormat),
-         operatorName.isNull() ? u""_s : operatorName, action, kindCode, number, detail});
+        return std::nullopt;
+    return QVariantList{QDateTime::currentDateTime().toString(SqlDateTimeFormat),
+                        operatorName.isNull() ? u""_s : operatorName,
+                        action,
+                        kindCode,
+                        number,
+                        detail};
+}
+
+const QString& insertSql() {
+    static const QString sql =
+        u"INSERT INTO AuditTrail (at, operator_name, action, kind_code, invoice_number, detail) VALUES (?, ?, ?, ?, ?, ?)"_s;
+    return sql;
 }
 
 std::vector<Entry> page(Database& db, const Filter& filter, std::optional<qint64> beforeId, int limit) {

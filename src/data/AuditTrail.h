@@ -51,6 +51,15 @@ void record(Database& db, const QString& action, const QString& kindCode = {}, c
 void recordAs(Database& db, const QString& operatorName, const QString& action, const QString& kindCode = {},
               const QString& number = {}, const QString& detail = {});
 
+// An entry as the values of insertSql()'s placeholders, for a writer that sends it along with its own
+// statement (one round trip to a server for a change and its entry); nothing when the database keeps no
+// trail. recordAs writes exactly this.
+std::optional<QVariantList> entryValues(Database& db, const QString& operatorName, const QString& action,
+                                        const QString& kindCode, const QString& number,
+                                        const QString& detail);
+// The INSERT of one entry, a placeholder for each of entryValues.
+const QString& insertSql();
+
 // What the trail window and the companion list: every condition that is set narrows the list.
 struct Filter {
     QDate from, to;       // first and last day; an invalid date leaves that end open

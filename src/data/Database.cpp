@@ -6,7 +6,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 #include "data/OwnTables.h"
+#include "data/SqliteBinding.h"
 
 using namespace Qt::StringLiterals;
 
@@ -128,6 +131,7 @@ ConnectionSpec Database::connectionSpec() const {
 
 void Database::close() {
     ownTables_ = false;
+    kept_.clear(); // a statement belongs to the connection it was prepared on
     if (db_.isOpen())
         db_.close();
 }
@@ -175,6 +179,58 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& values) {
     if (!query.exec())
         throw DbError(sqlErrorText(query.lastError()));
     return query;
+}
+
+// A kept statement: on SQLite the library's own, bound as the driver binds (the driver's binding costs more
+// than a short insert); on a server the driver's, prepared once.
+struct Database::KeptStatement {
+    std::unique_ptr<QSqlQuery> query;
+    sqlite3_stmt* native = nullptr;
+    ~KeptStatement() { sqlite3_finalize(native); }
+};
+
+void Database::runKept(const QString& sql, const QVariantList& values) {
+    if (!db_.isOpen())
+        throw DbError(u"数据库未连接"_s);
+    std::unique_ptr<KeptStatement>& kept = kept_[sql];
+    if (!kept) {
+        auto statement = std::make_unique<KeptStatement>();
+        if (sqlite3* handle = sqliteHandle()) {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement->native, nullptr) !=
+                SQLITE_OK) {
+                kept_.erase(sql);
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+            }
+        } else {
+            statement->query = std::make_unique<QSqlQuery>(db_);
+            statement->query->setForwardOnly(true);
+            if (!statement->query->prepare(sql)) {
+                const QSqlError error = statement->query->lastError();
+                kept_.erase(sql); // prepared again next time (a server refuses it in a failed transaction)
+                throw DbError(sqlErrorText(error));
+            }
+        }
+        kept = std::move(statement);
+    }
+    if (sqlite3_stmt* native = kept->native) {
+        int result = bindAsDriverDoes(native, values);
+        if (result == SQLITE_OK)
+            result = sqlite3_step(native);
+        sqlite3_reset(native);
+        sqlite3_clear_bindings(native);
+        if (result != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqliteHandle())));
+        return;
+    }
+    QSqlQuery& query = *kept->query;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
+    const bool ran = query.exec();
+    const QSqlError error = query.lastError();
+    query.finish(); // no statement left open when the transaction ends
+    if (!ran)
+        throw DbError(sqlErrorText(error));
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& values) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "data/ConnectionString.h"
@@ -70,6 +72,10 @@ public:
     QSqlQuery run(const QString& sql, const QVariantList& values = {});
     // The first column of the first row, or an invalid QVariant for an empty result.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
+    // Runs a statement without result rows that the connection runs again and again (the audit trail's
+    // entry with every change): prepared on first use and kept while the connection is open, so that on a
+    // server it costs one round trip. Throws DbError on failure.
+    void runKept(const QString& sql, const QVariantList& values);
 
     // Resolves a SQLite file name of a connection string against the program's directory.
     static QString resolveFile(const QString& dataSource, const QString& appDir);
@@ -81,6 +87,8 @@ private:
     QString sqliteFile_;
     bool ownTables_ = false;
     QString operatorName_;
+    struct KeptStatement;
+    std::map<QString, std::unique_ptr<KeptStatement>> kept_; // runKept's statements, by their text
 };
 
 // Rolls back unless commit() was called. Throws DbError when the transaction cannot start or commit.

@@ -13,6 +13,7 @@
 
 #include "data/AuditTrail.h"
 #include "data/Database.h"
+#include "data/SqliteBinding.h"
 #include "invoice/InvoiceTotals.h"
 #include "invoice/Money.h"
 #include "invoice/ValueTypes.h"
@@ -99,13 +100,15 @@ bool prepareRows(const Kind& kind, const Invoice& invoice, const std::vector<int
     return true;
 }
 
-// The save's entry in the audit trail, inside its transaction.
-void recordInTrail(Database& db, const Invoice& invoice, const QString& number, bool replace, int rows) {
+// The save's entry in the audit trail, written with its rows; nothing when the database keeps no trail.
+std::optional<QVariantList> trailEntry(Database& db, const Invoice& invoice, const QString& number,
+                                       bool replace, int rows) {
     QString detail = u"%1 行，金额合计 %2"_s.arg(rows).arg(invoice.value(FieldName::Total));
     if (replace && number != invoice.header.number)
         detail += u"，原号码“%1”"_s.arg(invoice.header.number);
-    AuditTrail::record(db, replace ? AuditTrail::Action::Replace : AuditTrail::Action::Save,
-                       kindOf(invoice.kind).code, number, detail);
+    return AuditTrail::entryValues(db, db.operatorName(),
+                                   replace ? AuditTrail::Action::Replace : AuditTrail::Action::Save,
+                                   kindOf(invoice.kind).code, number, detail);
 }
 
 // An invoice checked and converted, ready to be written: its kind, the number as stored, its rows.
@@ -169,10 +172,11 @@ public:
         run(query, {number});
         query.finish();
     }
-    // Inserts the rows with the IDs from firstId on; every column of the kind is written, an unset one as
-    // null. On SQLite through the library's own interface (the driver's binding by position costs more
-    // than the insert), binding each value as the driver does.
-    void insert(int firstId, const std::vector<RowToWrite>& rows) {
+    // Inserts the rows with the IDs from firstId on, and the trail's entry when there is one; every column
+    // of the kind is written, an unset one as null. On SQLite through the library's own interface (the
+    // driver's binding by position costs more than the insert), binding each value as the driver does; on
+    // a server rows and entry in one statement, so that keeping the trail costs no round trip.
+    void insert(int firstId, const std::vector<RowToWrite>& rows, const std::optional<QVariantList>& entry) {
         const size_t count = rows.size();
         QVariantList values;
         int id = firstId;
@@ -187,16 +191,21 @@ public:
         }
         if (sqlite3* handle = db_.sqliteHandle()) {
             insertNatively(handle, count, values);
+            if (entry)
+                db_.runKept(AuditTrail::insertSql(), *entry);
             return;
         }
-        if (inserts_.size() < count)
-            inserts_.resize(count);
-        if (!inserts_[count - 1]) {
-            inserts_[count - 1] = std::make_unique<QSqlQuery>(db_.connection());
-            prepare(*inserts_[count - 1], insertSql(count));
+        auto& inserts = entry ? insertsWithEntry_ : inserts_;
+        if (inserts.size() < count)
+            inserts.resize(count);
+        std::unique_ptr<QSqlQuery>& query = inserts[count - 1];
+        if (!query) {
+            query = std::make_unique<QSqlQuery>(db_.connection());
+            prepare(*query, entry ? u"WITH entry AS (%1) %2"_s.arg(AuditTrail::insertSql(), insertSql(count))
+                                  : insertSql(count));
         }
-        run(*inserts_[count - 1], values);
-        inserts_[count - 1]->finish();
+        run(*query, entry ? *entry + values : values); // the entry's placeholders come first
+        query->finish();
     }
 
 private:
@@ -224,23 +233,8 @@ private:
             statement.reset(raw);
         }
         sqlite3_stmt* query = statement.get();
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant& value = values[i];
-            int bound;
-            // A null text is a null, as the driver binds it.
-            if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
-                bound = sqlite3_bind_null(query, i + 1);
-            } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
-                bound = sqlite3_bind_int64(query, i + 1, value.toLongLong());
-            } else if (value.typeId() == QMetaType::Double) {
-                bound = sqlite3_bind_double(query, i + 1, value.toDouble());
-            } else {
-                const QByteArray text = value.toString().toUtf8();
-                bound = sqlite3_bind_text(query, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            if (bound != SQLITE_OK)
-                fail();
-        }
+        if (bindAsDriverDoes(query, values) != SQLITE_OK)
+            fail();
         const int step = sqlite3_step(query);
         sqlite3_reset(query);
         sqlite3_clear_bindings(query);
@@ -270,7 +264,7 @@ private:
     Database& db_;
     const Kind& kind_;
     std::unique_ptr<QSqlQuery> storedCheck_, largest_, removal_;
-    std::vector<std::unique_ptr<QSqlQuery>> inserts_;
+    std::vector<std::unique_ptr<QSqlQuery>> inserts_, insertsWithEntry_; // by count of rows
     std::vector<SqliteStatement> sqliteInserts_;
 };
 
@@ -298,11 +292,11 @@ void writeInvoice(KindWriter& writer, const ReadyInvoice& ready, const Invoice& 
             throw;
         }
     }
-    writer.insert(*largestId + 1, ready.rows);
+    // The trail's entry inside the same transaction (and, in a batch, the same savepoint) as the rows.
+    writer.insert(*largestId + 1, ready.rows,
+                  trailEntry(writer.database(), invoice, ready.number, replace, int(ready.rows.size())));
     for (size_t i = 0; i < ready.rows.size(); ++i)
         result.ids << ++*largestId;
-    // The trail's entry inside the same transaction (and, in a batch, the same savepoint) as the rows.
-    recordInTrail(writer.database(), invoice, ready.number, replace, static_cast<int>(ready.rows.size()));
     result.outcome = SaveResult::Outcome::Stored;
 }
 
@@ -399,6 +393,7 @@ void SaveBatch::abandon() {
     lock_.reset(); // rolls back
     largestId_.reset();
     pending_ = 0;
+    savepointSet_ = false;
 }
 
 SaveResult SaveBatch::save(const Invoice& invoice) {
@@ -423,7 +418,8 @@ SaveResult SaveBatch::save(const Invoice& invoice) {
     if (!writer)
         writer = std::make_unique<KindWriter>(db_, *ready->kind);
     try {
-        savepoint("SAVEPOINT invoice");
+        savepoint(savepointSet_ ? "RELEASE SAVEPOINT invoice; SAVEPOINT invoice" : "SAVEPOINT invoice");
+        savepointSet_ = true;
     } catch (const DbError&) {
         abandon();
         throw;
@@ -438,12 +434,11 @@ SaveResult SaveBatch::save(const Invoice& invoice) {
     }
     try {
         if (result.stored()) {
-            savepoint("RELEASE SAVEPOINT invoice");
             largestId_ = largest;
             ++pending_;
         } else {
-            savepoint("ROLLBACK TO SAVEPOINT invoice");
-            savepoint("RELEASE SAVEPOINT invoice");
+            savepoint("ROLLBACK TO SAVEPOINT invoice; RELEASE SAVEPOINT invoice");
+            savepointSet_ = false;
         }
     } catch (const DbError&) {
         abandon();

@@ -109,7 +109,7 @@ public:
 
 private:
     void abandon();
-    // Sets, releases or rolls back to the invoice's savepoint (a fixed statement). Throws DbError.
+    // Sets, releases or rolls back to the invoice's savepoint (fixed statements). Throws DbError.
     void savepoint(const char* sql);
 
     Database& db_;
@@ -119,6 +119,9 @@ private:
     InvoiceKind kind_ = InvoiceKind::Rental;
     std::optional<int> largestId_;
     int pending_ = 0;
+    // The last stored invoice's savepoint is still set: released together with setting the next one (or by
+    // the commit), one round trip to a server fewer per invoice.
+    bool savepointSet_ = false;
 };
 
 // True when number, trimmed as a save stores it, is stored in the kind's table. Throws DbError.

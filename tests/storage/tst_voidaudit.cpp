@@ -257,6 +257,36 @@ private slots:
         QCOMPARE(trail(db, byOperator).size(), 0);
     }
 
+    // The trail's statement is prepared once per connection: an entry refused inside a failed transaction
+    // leaves the next one working, and after the connection is opened on another database the entries go
+    // there, not to the first one.
+    void trailFollowsTheConnection_data() { addProviderRows(); }
+    void trailFollowsTheConnection() {
+        QFETCH(QString, provider);
+        QString first, second;
+        Database db;
+        QVERIFY(openFresh(provider, db, second));
+        QVERIFY(openFresh(provider, db, first));
+        db.setOperatorName(u"张三"_s);
+        {
+            DbTransaction failed(db);
+            QVERIFY_THROWS_EXCEPTION(DbError, db.run(u"SELECT * FROM NoSuchTable"_s));
+            if (!db.isSQLite()) // a server refuses anything more in the failed transaction
+                QVERIFY_THROWS_EXCEPTION(DbError,
+                                         AuditTrail::record(db, AuditTrail::Action::Backup, {}, {}, {}));
+        }
+        AuditTrail::record(db, AuditTrail::Action::Backup, {}, {}, u"一"_s);
+        QVERIFY(
+            InvoiceStore::SaveInvoice(db, invoice(kindOf(InvoiceKind::Rental), u"20091126"_s, 1)).stored());
+        QString error;
+        QVERIFY2(db.open(second, dir_.path(), error), qPrintable(error));
+        db.setOperatorName(u"李四"_s);
+        AuditTrail::record(db, AuditTrail::Action::Backup, {}, {}, u"二"_s);
+        QCOMPARE(trail(db), QStringList{u"李四|备份数据库||"_s});
+        QVERIFY2(db.open(first, dir_.path(), error), qPrintable(error));
+        QCOMPARE(trail(db), (QStringList{u"张三|备份数据库||"_s, u"张三|保存发票|FP01|20091126"_s}));
+    }
+
     // A database made before the archive and the trail gains them, empty, when it is opened; its six tables
     // are left as they were, and voiding works at once.
     void olderDatabaseGainsTables_data() { addProviderRows(); }
