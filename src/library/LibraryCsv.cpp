@@ -3,7 +3,6 @@
 #include <QIODevice>
 #include <QStringList>
 
-
 #include "data/Csv.h"
 #include "data/Database.h"
 #include "library/LibraryCells.h"
