@@ -13,6 +13,7 @@
 
 class QSqlError;
 struct sqlite3;
+typedef struct pg_conn PGconn;
 
 // The database's own message of an error, with the driver's text in front where it adds something.
 QString sqlErrorText(const QSqlError& error);
@@ -52,6 +53,9 @@ public:
     bool isSQLite() const { return link_.provider == ConnectionSpec::Provider::SQLite; }
     // The SQLite library's own handle of the open connection (backup, fast reads); null for a server.
     sqlite3* sqliteHandle();
+    // libpq's handle of the open server connection (fast reads); null for SQLite. Statements sent on it
+    // must leave it as they found it: every result read.
+    PGconn* postgresHandle();
     // Whether the program's own tables are there (opening adds them where the user may create tables).
     bool hasOwnTables() const { return ownTables_; }
     // The operator who works through this connection (the login's name, the companion's --operator): the
