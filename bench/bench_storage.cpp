@@ -65,12 +65,17 @@ void fillTrail(Database& db, int rows) {
     db.run(db.isSQLite() ? u"ANALYZE"_s : u"ANALYZE AuditTrail"_s);
 }
 
-// The database itself drops every row written to the trail.
+// The database itself drops every row written to the trail (on PostgreSQL by a row trigger: a rule cannot
+// apply to the entry written in one statement with the invoice's rows).
 void discardTrail(Database& db) {
-    if (db.isSQLite())
+    if (db.isSQLite()) {
         db.run(u"CREATE TRIGGER discard_trail BEFORE INSERT ON AuditTrail BEGIN SELECT RAISE(IGNORE); END"_s);
-    else
-        db.run(u"CREATE RULE discard_trail AS ON INSERT TO AuditTrail DO INSTEAD NOTHING"_s);
+    } else {
+        db.run(
+            u"CREATE FUNCTION discard_trail() RETURNS trigger AS $$ BEGIN RETURN NULL; END $$ LANGUAGE plpgsql"_s);
+        db.run(
+            u"CREATE TRIGGER discard_trail BEFORE INSERT ON AuditTrail FOR EACH ROW EXECUTE FUNCTION discard_trail()"_s);
+    }
 }
 
 void fill(Database& db, int rows) {

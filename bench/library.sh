@@ -111,6 +111,7 @@ echo "sqlite3 CLI select:                              $(peak sqlite3 "$db" "SEL
 if [ -n "$server" ]; then
   echo "pg      listing to figures (list model + pass):  $(peak "$bin/bench_library" --benchmark_filter='postgresql/library_listing')"
   echo "pg      taxinvoice-tool library FP01:            $(peak "$bin/taxinvoice-tool" library FP01 --db "$pgconn")"
+  echo "pg      taxinvoice-tool library FP01 --csv:      $(peak "$bin/taxinvoice-tool" library FP01 --db "$pgconn" --csv "$work/list.csv")"
   echo "psql    select:                                  $(PGPASSWORD=$pgpass peak psql -X -q "host=$host port=${port:-5432} dbname=$pgdb user=$user" -c "SELECT 发票号码, 金额合计 FROM TaxZly")"
 fi
 "$bin/taxinvoice-tool" library FP01 --db "Provider=SQLite;Data Source=$db"

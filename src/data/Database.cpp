@@ -149,6 +149,18 @@ sqlite3* Database::sqliteHandle() {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+PGconn* Database::postgresHandle() {
+    if (!db_.isOpen() || link_.provider != ConnectionSpec::Provider::PostgreSQL)
+        return nullptr;
+    const QVariant handle = db_.driver()->handle();
+    // The driver declares the pointer type by its typedef; Qt names it by the struct (older Qt by the
+    // typedef).
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 QSqlQuery Database::run(const QString& sql, const QVariantList& values) {
     if (!db_.isOpen())
         throw DbError(u"数据库未连接"_s);
@@ -202,12 +214,7 @@ void Database::runKept(const QString& sql, const QVariantList& values) {
         kept = std::move(statement);
     }
     if (sqlite3_stmt* native = kept->native) {
-        int result = bindAsDriverDoes(native, values);
-        if (result == SQLITE_OK)
-            result = sqlite3_step(native);
-        sqlite3_reset(native);
-        sqlite3_clear_bindings(native);
-        if (result != SQLITE_DONE)
+        if (runWithValues(native, values) != SQLITE_DONE)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(sqliteHandle())));
         return;
     }

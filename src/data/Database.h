@@ -13,6 +13,7 @@
 
 class QSqlError;
 struct sqlite3;
+typedef struct pg_conn PGconn;
 
 // The database's own message of an error, with the driver's text in front where it adds something.
 QString sqlErrorText(const QSqlError& error);
@@ -52,6 +53,9 @@ public:
     bool isSQLite() const { return link_.provider == ConnectionSpec::Provider::SQLite; }
     // The SQLite library's own handle of the open connection (backup, fast reads); null for a server.
     sqlite3* sqliteHandle();
+    // libpq's handle of the open server connection (fast reads); null for SQLite. Statements sent on it
+    // must leave it as they found it: every result read.
+    PGconn* postgresHandle();
     // Whether the program's own tables are there (opening adds them where the user may create tables).
     bool hasOwnTables() const { return ownTables_; }
     // The operator who works through this connection (the login's name, the companion's --operator): the
@@ -69,8 +73,8 @@ public:
     // The first column of the first row, or an invalid QVariant for an empty result.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
     // Runs a statement without result rows that the connection runs again and again (the audit trail's
-    // entry with every change): prepared on first use and kept while the connection is open, so that on a
-    // server it costs one round trip. Throws DbError on failure.
+    // entry with every change, a batch's savepoints): prepared on first use and kept while the connection is
+    // open, so that on a server it costs one round trip. Throws DbError on failure.
     void runKept(const QString& sql, const QVariantList& values);
 
     // Resolves a SQLite file name of a connection string against the program's directory.

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace Gbk {
 
 bool encodable(const QString& text) {
@@ -13,12 +15,15 @@ bool encodable(const QString& text) {
 }
 
 QByteArray encode(const QString& text) {
-    QStringEncoder gbk("GBK");
+    // Made once per thread: making an encoder costs more than encoding a header's text.
+    thread_local QStringEncoder gbk("GBK");
+    gbk.resetState(); // also clears an error of the last text
     QByteArray bytes = gbk.encode(text);
     if (!gbk.hasError())
         return bytes;
     // GB18030 is a superset of GBK with identical bytes for every GBK character.
-    QStringEncoder gb18030("GB18030");
+    thread_local QStringEncoder gb18030("GB18030");
+    gb18030.resetState();
     return gb18030.encode(text);
 }
 
@@ -28,6 +33,9 @@ QString decode(const QByteArray& bytes) {
 }
 
 qsizetype byteLength(const QString& text) {
+    // Plain ASCII (numbers, codes) is a byte a character.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.size();
     return encode(text).size();
 }
 

@@ -15,12 +15,12 @@ const QDateTime ZeroDate(QDate(1899, 12, 30), QTime(0, 0));
 
 QDate parseShortDate(const QString& text) {
     // Four digits of year, one or two of month and day ("2009-1-5"), blanks around each part allowed.
-    const QStringList parts = text.split(u'-');
+    const QList<QStringView> parts = QStringView(text).split(u'-'); // views: no text copied
     if (parts.size() != 3)
         return {};
     int values[3] = {};
     for (int i = 0; i < 3; ++i) {
-        const QString part = parts[i].trimmed();
+        const QStringView part = parts[i].trimmed();
         const bool digits =
             std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         if (!digits || part.size() < (i == 0 ? 4 : 1) || part.size() > (i == 0 ? 4 : 2))

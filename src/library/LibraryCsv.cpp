@@ -3,8 +3,6 @@
 #include <QIODevice>
 #include <QStringList>
 
-#include <algorithm>
-
 #include "data/Csv.h"
 #include "data/Database.h"
 #include "library/LibraryCells.h"
@@ -40,17 +38,43 @@ bool isAsciiSpace(unsigned char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Whether the character of UTF-8 text whose first byte is at is a blank by QChar::isSpace. Every blank lies
+// in the basic plane (one to three bytes), so nothing longer is decoded; no string is built.
+bool blankAt(std::string_view text, size_t at) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return isAsciiSpace(lead);
+    const size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
+    if (length == 0 || at + length > text.size())
+        return false;
+    char32_t code = lead & (length == 2 ? 0x1F : 0x0F);
+    for (size_t i = at + 1; i < at + length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return false;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    if (code < 0x80 || (length == 3 && code < 0x800) || (code >= 0xD800 && code <= 0xDFFF))
+        return false; // no character (an overlong form or half of a pair): never a blank
+    return QChar::isSpace(code);
+}
+
 // Whether the first or the last character of UTF-8 text is a blank by QChar::isSpace, as csvField asks.
 bool blankAtEnds(std::string_view text) {
-    const auto first = static_cast<unsigned char>(text.front());
-    const auto last = static_cast<unsigned char>(text.back());
-    if (first < 0x80 && last < 0x80)
-        return isAsciiSpace(first) || isAsciiSpace(last);
-    // A character takes at most four bytes: decode the ends only.
-    const size_t edge = std::min<size_t>(4, text.size());
-    const QString head = QString::fromUtf8(text.substr(0, edge));
-    const QString tail = QString::fromUtf8(text.substr(text.size() - edge));
-    return head.front().isSpace() || tail.back().isSpace();
+    size_t last = text.size() - 1;
+    // Back over at most two continuation bytes to the first byte of a character of the basic plane.
+    for (int steps = 0; steps < 2 && last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80;
+         ++steps)
+        --last;
+    return blankAt(text, 0) || blankAt(text, last);
+}
+
+// Whether a field must be quoted for what it holds: a comma, a quote or a line break.
+bool hasSeparator(std::string_view text) {
+    for (const char c : text)
+        if (c == ',' || c == '"' || c == '\n' || c == '\r')
+            return true;
+    return false;
 }
 
 } // namespace
@@ -65,7 +89,7 @@ void appendCsvCell(std::string& out, ValueType type, std::string_view text) {
         out.append(field.constData(), static_cast<size_t>(field.size()));
         return;
     }
-    const bool quote = text.find_first_of(",\"\n\r") != std::string_view::npos || blankAtEnds(text);
+    const bool quote = hasSeparator(text) || blankAtEnds(text);
     if (!quote) {
         out.append(text);
         return;

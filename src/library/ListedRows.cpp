@@ -1,16 +1,21 @@
 #include "library/ListedRows.h"
 
-#include <QSqlDriver>
+#include <QDateTime>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUtf8StringView>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
 
 #include "data/Database.h"
 #include "library/LibraryCells.h"
+#include "library/PgRows.h"
 #include "library/SqliteStatement.h"
 
 using namespace Qt::StringLiterals;
@@ -198,90 +203,192 @@ private:
     QSqlQuery query_;
 };
 
-// The select list for a server: the table's columns in their order, date-times as the text the server
-// keeps (the driver would make a time-zone-aware date object of each). Column names come from the kinds
-// table only; nothing for a table with a column the kind does not know (it is listed whole as it is).
-std::optional<QString> serverColumns(Database& db, const Kind& kind) {
-    const QSqlRecord record = db.connection().record(kind.table);
-    QStringList select;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString field = record.fieldName(i);
-        if (field.compare(u"ID"_s, Qt::CaseInsensitive) == 0) {
-            select << u"ID"_s;
-            continue;
-        }
-        const Column* known = nullptr;
-        for (const Column& column : kind.columns)
-            if (column.name.compare(field, Qt::CaseInsensitive) == 0)
-                known = &column;
-        if (!known)
-            return std::nullopt;
-        select << (known->type == ValueType::DateTime ? u"CAST(%1 AS text) AS %1"_s.arg(known->name)
-                                                      : known->name);
-    }
-    if (!select.contains(u"ID"_s))
-        return std::nullopt;
-    return select.join(u", "_s);
+// Type numbers of the server's columns (its pg_type catalogue), as far as the driver reads them apart.
+namespace PgType {
+constexpr Oid Bool = 16, Bytea = 17, Int8 = 20, Int2 = 21, Int4 = 23, RegProc = 24, Xid = 28, Cid = 29,
+              Float4 = 700, Float8 = 701, AbsTime = 702, RelTime = 703, Date = 1082, Time = 1083,
+              Timestamp = 1114, TimestampTz = 1184, TimeTz = 1266, Numeric = 1700, Void = 2278;
+
+bool isInteger(Oid type) {
+    return type == Int2 || type == Int4 || type == Int8;
 }
+// Whether the driver reads a cell of the type as a string (every type it has no other value for).
+bool isString(Oid type) {
+    static constexpr Oid Others[] = {Bool,      Bytea,       Int8,   Int2,    Int4,    RegProc, Xid,
+                                     Cid,       Float4,      Float8, AbsTime, RelTime, Date,    Time,
+                                     Timestamp, TimestampTz, TimeTz, Numeric, Void};
+    return std::find(std::begin(Others), std::end(Others), type) == std::end(Others);
+}
+} // namespace PgType
 
-// Rows from a server in pages of many rows by ID, each page one result: the driver hands a forward-only
-// result over one row at a time, which costs a server's listing most of its time. Rows keep their ID order;
-// each page is read as the table stands when it is asked for.
-class ServerPagesSource : public ListedRows::Source {
+// Rows read from a server through libpq on the connection's handle, one query, text results. A cell in its
+// column's usual form is copied from libpq's buffer as it stands (texts, integers, date-times in the
+// server's ISO form) or formatted directly (amounts); any other cell becomes the value the driver would
+// have made of it.
+class PgSource : public ListedRows::Source {
 public:
-    static constexpr int PageRows = 20000;
-
-    ServerPagesSource(ListedRows& rows, Database& db, const Kind& kind, const LibrarySearch& search,
-                      const QString& columns)
-        : Source(rows), db_(db), kind_(kind), search_(search), columns_(columns) {
-        fetch();
-        const QSqlRecord record = query_->record();
-        QStringList fields;
-        for (int i = 0; i < record.count(); ++i)
-            fields << record.fieldName(i);
-        setColumns(fields, kind);
-        idAt_ = rows_.columnOf(u"ID"_s);
+    PgSource(ListedRows& rows, PGconn* connection, const Kind& kind, const SqlStatement& statement)
+        : Source(rows), query_(connection, statement) {
+        setColumns(query_.names(), kind);
+        // The driver sets ISO dates on its connection; anything else is read its way.
+        const char* dateStyle = PQparameterStatus(connection, "DateStyle");
+        const bool isoDates = dateStyle && std::string_view(dateStyle).starts_with("ISO");
+        for (int i = 0; i < rows_.columnCount(); ++i)
+            forms_.push_back(formOf(type(i), query_.types()[size_t(i)], isoDates));
     }
+
     bool next() override {
-        while (!query_->next()) {
-            if (query_->lastError().isValid())
-                throw DbError(query_->lastError().text());
-            if (inPage_ < PageRows)
-                return false;
-            fetch();
-        }
-        ++inPage_;
+        if (!query_.next())
+            return false;
         beginRow();
         const int columns = rows_.columnCount();
-        for (int i = 0; i < columns; ++i)
-            addValue(i, query_->value(i));
-        lastId_ = query_->value(idAt_).toLongLong();
+        for (int i = 0; i < columns; ++i) {
+            if (query_.isNull(i)) {
+                endCell(i, true, type(i) == ValueType::Currency ? std::optional(Money()) : std::nullopt);
+                continue;
+            }
+            const std::string_view text = query_.text(i);
+            if (!addPlain(i, text))
+                addValue(i, driverValue(query_.types()[size_t(i)], text));
+        }
         return true;
     }
 
 private:
-    void fetch() {
-        const SqlStatement page =
-            LibrarySql::page(kind_, search_, lastId_ ? std::optional<qint64>(*lastId_ + 1) : std::nullopt,
-                             std::nullopt, PageRows, columns_);
-        query_ = std::make_unique<QSqlQuery>(db_.connection());
-        query_->setForwardOnly(false); // the whole page as one result
-        bool ok = query_->prepare(page.sql);
-        for (int i = 0; ok && i < page.values.size(); ++i)
-            query_->bindValue(i, page.values[i]);
-        if (!ok || !query_->exec())
-            throw DbError(sqlErrorText(query_->lastError()));
-        inPage_ = 0;
+    // How a column's cells in their usual form are read.
+    enum class Form {
+        Text,        // a string: copied when it is UTF-8 (without a byte-order mark in front)
+        Digits,      // an integer: its decimal digits, copied
+        Amount,      // a decimal or floating number: an amount by the money rule
+        WholeAmount, // an integer: an amount of whole yuan
+        DateTime,    // a date-time in the stored form: copied in the length the list shows
+        Other,       // always the driver's way
+    };
+
+    static Form formOf(ValueType type, Oid server, bool isoDates) {
+        switch (type) {
+        case ValueType::Text:
+            return PgType::isString(server)    ? Form::Text
+                   : PgType::isInteger(server) ? Form::Digits
+                                               : Form::Other;
+        case ValueType::Integer:
+            return PgType::isInteger(server) ? Form::Digits : Form::Other;
+        case ValueType::Currency:
+            if (server == PgType::Numeric || server == PgType::Float8 || server == PgType::Float4)
+                return Form::Amount;
+            return PgType::isInteger(server) ? Form::WholeAmount : Form::Other;
+        case ValueType::DateTime:
+            return (server == PgType::Timestamp && isoDates) || PgType::isString(server) ? Form::DateTime
+                                                                                         : Form::Other;
+        }
+        return Form::Other;
     }
 
-    Database& db_;
-    const Kind& kind_;
-    LibrarySearch search_;
-    QString columns_;
-    std::unique_ptr<QSqlQuery> query_;
-    std::optional<qint64> lastId_;
-    int inPage_ = 0;
-    int idAt_ = 0;
+    // The cell in its usual form; false (nothing added) when it is in another.
+    bool addPlain(int column, std::string_view text) {
+        switch (forms_[size_t(column)]) {
+        case Form::Text:
+            // The driver decodes a string dropping a byte-order mark in front.
+            if (text.starts_with("\xEF\xBB\xBF") ||
+                !QUtf8StringView(text.data(), qsizetype(text.size())).isValidUtf8())
+                return false;
+            [[fallthrough]];
+        case Form::Digits:
+            bytes().append(text);
+            endCell(column, false, std::nullopt);
+            return true;
+        case Form::Amount:
+        case Form::WholeAmount: {
+            std::optional<Money> money;
+            if (forms_[size_t(column)] == Form::Amount) {
+                double value = 0;
+                const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+                if (error == std::errc() && end == text.data() + text.size())
+                    money = Money::fromDouble(value);
+            } else {
+                qint64 value = 0;
+                const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+                if (error == std::errc() && end == text.data() + text.size())
+                    money = Money::fromYuan(value);
+            }
+            if (!money)
+                return false;
+            bytes() += money->toFixed2Ascii();
+            endCell(column, false, money);
+            return true;
+        }
+        case Form::DateTime: {
+            const int shown = shownDateLength(text.data(), qsizetype(text.size()));
+            if (shown == 0)
+                return false;
+            bytes().append(text.substr(0, static_cast<size_t>(shown)));
+            endCell(column, false, std::nullopt);
+            return true;
+        }
+        case Form::Other:
+            return false;
+        }
+        return false;
+    }
+
+    // The value Qt's PostgreSQL driver makes of a cell's text (numbers at its default precision, doubles).
+    static QVariant driverValue(Oid type, std::string_view text) {
+        const QLatin1StringView latin1(text.data(), qsizetype(text.size()));
+        switch (type) {
+        case PgType::Bool:
+            return QVariant(!text.empty() && text.front() == 't');
+        case PgType::Int8:
+            if (!text.empty() && text.front() == '-')
+                return QByteArray(text.data(), qsizetype(text.size())).toLongLong();
+            return QByteArray(text.data(), qsizetype(text.size())).toULongLong();
+        case PgType::Int2:
+        case PgType::Int4:
+        case PgType::RegProc:
+        case PgType::Xid:
+        case PgType::Cid:
+        case PgType::Void:
+            return std::atoi(text.data()); // libpq ends every value with a NUL
+        case PgType::Numeric:
+        case PgType::Float4:
+        case PgType::Float8: {
+            double value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc() || end != text.data() + text.size())
+                return QVariant();
+            return value;
+        }
+        case PgType::AbsTime:
+        case PgType::RelTime:
+        case PgType::Date:
+            return QDate::fromString(latin1, Qt::ISODate);
+        case PgType::Time:
+        case PgType::TimeTz:
+            return QTime::fromString(latin1, Qt::ISODate);
+        case PgType::Timestamp:
+        case PgType::TimestampTz: {
+            QString when = latin1.toString();
+            if (when.size() < 10)
+                return QDateTime();
+            const QChar sign = when[when.size() - 3];
+            if (sign == u'-' || sign == u'+')
+                when += u":00"_s;
+            return QDateTime::fromString(when, Qt::ISODate).toLocalTime();
+        }
+        case PgType::Bytea: {
+            size_t length = 0;
+            unsigned char* raw =
+                PQunescapeBytea(reinterpret_cast<const unsigned char*>(text.data()), &length);
+            const QByteArray bytes(reinterpret_cast<const char*>(raw), qsizetype(length));
+            PQfreemem(raw);
+            return bytes;
+        }
+        default:
+            return QString::fromUtf8(text.data(), qsizetype(text.size()));
+        }
+    }
+
+    PgRows query_;
+    std::vector<Form> forms_;
 };
 
 } // namespace
@@ -297,8 +404,8 @@ ListedRows::ListedRows(Database& db, const Kind& kind, const LibrarySearch& sear
         }
     }
     if (reader == Reader::Fastest && !db.isSQLite()) {
-        if (const std::optional<QString> columns = serverColumns(db, kind)) {
-            source_ = std::make_unique<ServerPagesSource>(*this, db, kind, search, *columns);
+        if (PGconn* connection = db.postgresHandle()) {
+            source_ = std::make_unique<PgSource>(*this, connection, kind, LibrarySql::listing(kind, search));
             return;
         }
     }

@@ -19,10 +19,10 @@ namespace Library {
 // The listed rows of a search in one forward-only pass, for the exports of the list (CSV, spreadsheets):
 // every cell read once, as the UTF-8 text the list shows (displayText), and a currency cell's amount with
 // it. Only the current row is held, in buffers reused from row to row, so a million rows cost what one
-// does. On SQLite the rows are read in place through the library's own interface; on a server through the
-// connection's driver, with date-time columns fetched as their stored text. A cell out of the ordinary (a
-// number in a text column, a date in another form, bytes that are no UTF-8) is read the driver's way and
-// shown by displayText itself, so both ways give the same texts.
+// does. The rows are read in place on the connection's own handle: SQLite's interface, or libpq on a
+// server (one query, so one snapshot, streamed row by row). A cell out of the ordinary (a number in a text
+// column, a date in another form, bytes that are no UTF-8) becomes the value the driver would have made of
+// it and is shown by displayText itself, so both ways give the same texts.
 class ListedRows {
 public:
     enum class Reader {
@@ -55,7 +55,7 @@ public:
     // nothing); nothing for a column of another type.
     std::optional<Money> amount(int column) const { return amounts_[static_cast<size_t>(column)]; }
 
-    class Source; // where the rows come from (SQLite's interface or the driver)
+    class Source; // where the rows come from (SQLite's interface, libpq or the driver)
 
 private:
     std::unique_ptr<Source> source_;

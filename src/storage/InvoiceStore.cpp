@@ -179,6 +179,7 @@ public:
     void insert(int firstId, const std::vector<RowToWrite>& rows, const std::optional<QVariantList>& entry) {
         const size_t count = rows.size();
         QVariantList values;
+        values.reserve(qsizetype(count * (kind_.columns.size() + 1)));
         int id = firstId;
         for (const RowToWrite& row : rows) {
             values << id++;
@@ -232,13 +233,7 @@ private:
                 fail();
             statement.reset(raw);
         }
-        sqlite3_stmt* query = statement.get();
-        if (bindAsDriverDoes(query, values) != SQLITE_OK)
-            fail();
-        const int step = sqlite3_step(query);
-        sqlite3_reset(query);
-        sqlite3_clear_bindings(query);
-        if (step != SQLITE_DONE)
+        if (runWithValues(statement.get(), values) != SQLITE_DONE)
             fail();
     }
 
@@ -381,12 +376,14 @@ bool SaveBatch::accepts(InvoiceKind kind) const {
 }
 
 void SaveBatch::savepoint(const char* sql) {
-    if (sqlite3* handle = db_.sqliteHandle()) {
-        if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    const QString statements = QString::fromLatin1(sql);
+    if (db_.isSQLite()) {
+        // No round trips to save here, but a statement prepared once costs less than one parsed each time.
+        for (const QString& statement : statements.split(u"; "_s))
+            db_.runKept(statement, {});
         return;
     }
-    db_.run(QString::fromLatin1(sql));
+    db_.run(statements); // several statements in one round trip
 }
 
 void SaveBatch::abandon() {

@@ -544,6 +544,26 @@ private slots:
         QCOMPARE(Library::totalText(figures), u"3751.5"_s);
     }
 
+    // The export writes a UTF-8 cell exactly as the text rule writes the same cell: quoted for a separator
+    // inside and for a blank (of any kind QChar knows) at either end, whatever the characters around it.
+    void csvCellBytes() {
+        QStringList texts{u"plain"_s,   u"a,b"_s,    u"say \"x\""_s, u"two\nlines"_s,  u"cr\r"_s, u" lead"_s,
+                          u"trail\t"_s, u"甲公司"_s, u"😀"_s,         u"乙😀"_s,         u"😀乙"_s,  u"-12.5"_s,
+                          u"=1+1"_s,    u"-x"_s,     u"é"_s,         u"\u00E9\u00E9"_s};
+        for (const char16_t blank : {u'\u0085', u'\u00A0', u'\u1680', u'\u2000', u'\u200A', u'\u2028',
+                                     u'\u2029', u'\u202F', u'\u205F', u'\u3000', u'\u200B', u'\uFEFF'})
+            for (const QString& text : {u"甲"_s, u"a"_s, u"😀"_s, QString()})
+                texts << QChar(blank) + text << text + QChar(blank) << QChar(blank) + text + QChar(blank);
+        for (const ValueType type : {ValueType::Text, ValueType::Currency})
+            for (const QString& text : texts) {
+                std::string out;
+                const QByteArray utf8 = text.toUtf8();
+                Library::appendCsvCell(out, type, std::string_view(utf8.constData(), size_t(utf8.size())));
+                QCOMPARE(QByteArray(out.data(), qsizetype(out.size())),
+                         Library::csvCell(type, text).toUtf8());
+            }
+    }
+
     // The export reads cells in their usual form straight from the database; it writes exactly what the
     // driver's way of reading the same rows writes, for cells in every form a table can hold: blanks and
     // Unicode spaces at the ends, quotes, line breaks, characters beyond the basic plane, nulls, negative and
