@@ -30,11 +30,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   fi
 fi
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
-once() { # mode -> "wall_ms shown_ms [ready_ms]"
+once() { # mode -> "wall_ms launch_to_shown_ms shown_ms [ready_ms]"
   start=$(date +%s%N)
   inner=$("$work/taxinvoice-startup-probe" "$1" 2>/dev/null | tail -n 1)
   end=$(date +%s%N)
-  echo "$(( (end - start) / 1000000 )) $inner"
+  shown_at=${inner##* } # the wall clock in microseconds when the window stood
+  echo "$(( (end - start) / 1000000 )) $(( (shown_at - start / 1000) / 1000 )) ${inner% *}"
 }
 "$work/taxinvoice-startup-probe" empty >/dev/null 2>&1 || true # warm the file cache
 "$work/taxinvoice-startup-probe" login >/dev/null 2>&1 || true
@@ -44,21 +45,25 @@ for _ in $(seq "$runs"); do
   once empty >>"$work/empty.txt"
   once text >>"$work/text.txt"
 done
-lw=$(cut -d' ' -f1 "$work/login.txt" | median); lsh=$(cut -d' ' -f2 "$work/login.txt" | median)
-lr=$(cut -d' ' -f3 "$work/login.txt" | median)
-ew=$(cut -d' ' -f1 "$work/empty.txt" | median); es=$(cut -d' ' -f2 "$work/empty.txt" | median)
-tw=$(cut -d' ' -f1 "$work/text.txt" | median); ts=$(cut -d' ' -f2 "$work/text.txt" | median)
+lw=$(cut -d' ' -f1 "$work/login.txt" | median); ll=$(cut -d' ' -f2 "$work/login.txt" | median)
+lsh=$(cut -d' ' -f3 "$work/login.txt" | median); lr=$(cut -d' ' -f4 "$work/login.txt" | median)
+ew=$(cut -d' ' -f1 "$work/empty.txt" | median); el=$(cut -d' ' -f2 "$work/empty.txt" | median)
+es=$(cut -d' ' -f3 "$work/empty.txt" | median)
+tw=$(cut -d' ' -f1 "$work/text.txt" | median); tl=$(cut -d' ' -f2 "$work/text.txt" | median)
+ts=$(cut -d' ' -f3 "$work/text.txt" | median)
 echo "platform: ${QT_QPA_PLATFORM:-xcb on $DISPLAY}, runs: $runs, medians in ms"
 echo "commands (in a directory with the probe, data/BKdata.mdb and Config.Ini made by taxinvoice-tool):"
 echo "  $dir/bin/taxinvoice-startup-probe login   (the program's start-up; ends as 退 出 does once ready)"
 echo "  $dir/bin/taxinvoice-startup-probe empty   (an empty QWidget of the same size, same binary)"
 echo "  $dir/bin/taxinvoice-startup-probe text    (the same with one label of the login window's texts in its font)"
-echo "shown: main() to the window's first paint done; ready: main() to the connection step after it done,"
-echo "the operator list filled; process: start to exit of the whole process"
-printf '%-28s %10s %10s %10s\n' "" "shown" "ready" "process"
-printf '%-28s %10s %10s %10s\n' "login window (program)" "$lsh" "$lr" "$lw"
-printf '%-28s %10s %10s %10s\n' "empty Qt window" "$es" "-" "$ew"
-printf '%-28s %10s %10s %10s\n' "window with the texts only" "$ts" "-" "$tw"
+echo "launch: the process started to the window's first paint done (loading of the program included);"
+echo "shown: main() to the same moment; ready: main() to the connection step after it done, the operator list"
+echo "filled; process: start to exit of the whole process"
+printf '%-28s %10s %10s %10s %10s\n' "" "launch" "shown" "ready" "process"
+printf '%-28s %10s %10s %10s %10s\n' "login window (program)" "$ll" "$lsh" "$lr" "$lw"
+printf '%-28s %10s %10s %10s %10s\n' "empty Qt window" "$el" "$es" "-" "$ew"
+printf '%-28s %10s %10s %10s %10s\n' "window with the texts only" "$tl" "$ts" "-" "$tw"
+awk -v l="$ll" -v el="$el" 'BEGIN { printf "ratio login/empty: %.2f from the launch to the window shown\n", l / (el ? el : 1) }'
 awk -v s="$lsh" -v r="$lr" -v e="$es" -v lw="$lw" -v ew="$ew" -v t="$ts" -v tw="$tw" 'BEGIN {
   e = e ? e : 1; ew = ew ? ew : 1; t = t ? t : 1; tw = tw ? tw : 1
   printf "ratio login/empty: %.2f to the window shown, %.2f to ready with the operator list (against the\n", s / e, r / e

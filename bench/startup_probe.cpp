@@ -4,14 +4,17 @@
 // alone costs. Each clock stops once the window's first paint is
 // done and the event loop runs again (the window stands drawn on screen). "login" prints two figures on one
 // line, the milliseconds from entering main() to that moment and to "ready" (the connection step that follows
-// done, the operator list filled); "empty" and "text" print the first only. bench/startup.sh also times the
-// whole process.
+// done, the operator list filled); "empty" and "text" print the first only. Every line ends with the wall
+// clock (microseconds since the epoch) at which the window stood, from which bench/startup.sh, which notes
+// the clock before it starts the process, takes the time from the launch to the window standing, loading of
+// the program included; the script also times the whole process.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -24,6 +27,11 @@
 namespace {
 QElapsedTimer sinceMain;
 
+long long wallClockUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 class TimedWindow : public QWidget {
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -32,7 +40,7 @@ protected:
             return;
         painted_ = true;
         QTimer::singleShot(0, this, [] {
-            std::printf("%lld\n", static_cast<long long>(sinceMain.elapsed()));
+            std::printf("%lld %lld\n", static_cast<long long>(sinceMain.elapsed()), wallClockUs());
             QApplication::quit();
         });
     }
@@ -66,11 +74,14 @@ int main(int argc, char* argv[]) {
         window.show();
         return QApplication::exec();
     }
-    static long long shown = -1;
+    static long long shown = -1, shownAt = -1;
     LoginWatch watch;
-    watch.shown = [](LoginDialog&) { shown = sinceMain.elapsed(); };
+    watch.shown = [](LoginDialog&) {
+        shown = sinceMain.elapsed();
+        shownAt = wallClockUs();
+    };
     watch.ready = [](LoginDialog& login) {
-        std::printf("%lld %lld\n", shown, static_cast<long long>(sinceMain.elapsed()));
+        std::printf("%lld %lld %lld\n", shown, static_cast<long long>(sinceMain.elapsed()), shownAt);
         login.reject();
     };
     return Startup::run(argc, argv, watch);
