@@ -33,11 +33,12 @@ const QList<OwnTable>& ownTables() {
           u"CREATE INDEX IF NOT EXISTS VoidedInvoices_number ON VoidedInvoices (kind_code, invoice_number)"_s,
           u"CREATE INDEX IF NOT EXISTS VoidedInvoices_date ON VoidedInvoices (kind_code, invoice_date)"_s}},
         // Who did what and when: one entry per save, replacement, void, edit in the library, login,
-        // change of an operator, backup, restore and compaction.
+        // change of an operator, backup, restore and compaction. Indexed by the invoice number only (an
+        // invoice's history, the question of a search by number): every index costs every save a page in
+        // its commit, and the other filters (an office's few operators, days, actions) are answered by
+        // reading newest first.
         {AuditTrailTable,
          {u"CREATE TABLE IF NOT EXISTS AuditTrail (id %KEY%, at TEXT NOT NULL, operator_name TEXT NOT NULL, action TEXT NOT NULL, kind_code TEXT, invoice_number TEXT, detail TEXT)"_s,
-          u"CREATE INDEX IF NOT EXISTS AuditTrail_at ON AuditTrail (at)"_s,
-          u"CREATE INDEX IF NOT EXISTS AuditTrail_operator ON AuditTrail (operator_name, id)"_s,
           u"CREATE INDEX IF NOT EXISTS AuditTrail_number ON AuditTrail (invoice_number, id)"_s}},
         // Packs of paper invoices received, per kind: the first and last number as written on the forms
         // (digit strings of one width, so that they compare as text); added_at as stored dates are.
@@ -68,6 +69,22 @@ QStringList tablesLackingDateIndex(Database& db) {
     while (query.next())
         tables << query.value(0).toString();
     return tables;
+}
+
+// Indexes the trail had before, dropped where present (see ownTables()). Names as PostgreSQL folds them.
+const QStringList RetiredIndexes{u"audittrail_at"_s, u"audittrail_operator"_s};
+
+// The retired indexes the database holds. Names come from the database's own catalogue.
+QStringList retiredIndexesPresent(Database& db) {
+    QSqlQuery query = db.run(
+        db.isSQLite()
+            ? u"SELECT name FROM sqlite_master WHERE type = 'index' AND lower(name) IN (?, ?)"_s
+            : u"SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND indexname IN (?, ?)"_s,
+        {RetiredIndexes[0], RetiredIndexes[1]});
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
 }
 
 // A name as a quoted identifier.
@@ -118,12 +135,15 @@ bool addTables(Database& db, QString& error) {
 bool addIndexes(Database& db, QString& error) {
     try {
         const QStringList tables = tablesLackingDateIndex(db);
-        if (tables.isEmpty())
+        const QStringList retired = retiredIndexesPresent(db);
+        if (tables.isEmpty() && retired.isEmpty())
             return true;
         DbTransaction transaction(db);
         for (const QString& table : tables)
             db.run(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(quoted(table + u'_' + DateColumn),
                                                                      quoted(table), DateColumn));
+        for (const QString& index : retired)
+            db.run(u"DROP INDEX %1"_s.arg(quoted(index)));
         transaction.commit();
     } catch (const DbError& e) {
         error = e.message();

@@ -19,8 +19,8 @@ QStringList names();
 // Creates the missing tables in one transaction. False with error when the database refuses (a user without
 // the right to create tables); the database is then left as it was.
 bool addTables(Database& db, QString& error);
-// Creates the missing indexes (on the invoice date of each invoice table) in one transaction; false with
-// error when the database refuses.
+// Creates the missing indexes (on the invoice date of each invoice table) and drops the trail's indexes of
+// before, in one transaction; false with error when the database refuses.
 bool addIndexes(Database& db, QString& error);
 // Both.
 bool add(Database& db, QString& error);

@@ -50,6 +50,14 @@ QStringList trail(Database& db, const AuditTrail::Filter& filter = {}) {
     return lines;
 }
 
+QStringList column(Database& db, const QString& sql) {
+    QStringList values;
+    QSqlQuery query = db.run(sql);
+    while (query.next())
+        values << query.value(0).toString();
+    return values;
+}
+
 QString details(Database& db) {
     QStringList all;
     for (const AuditTrail::Entry& entry : AuditTrail::page(db, {}, std::nullopt, 1000))
@@ -315,6 +323,35 @@ private slots:
         db->setOperatorName(u"王五"_s);
         QCOMPARE(VoidArchive::voidInvoice(*db, kind, u"40000001"_s, {}).outcome, Outcome::Voided);
         QCOMPARE(trail(*db), QStringList{u"王五|作废发票|FP04|40000001"_s});
+    }
+
+    // The trail's indexes of before (every save paid for them) are dropped when such a database is opened;
+    // the index on the number stays, and the filters they served still answer.
+    void retiredTrailIndexesDropped_data() { addProviderRows(); }
+    void retiredTrailIndexesDropped() {
+        QFETCH(QString, provider);
+        QString connection;
+        auto db = std::make_unique<Database>();
+        QVERIFY(openFresh(provider, *db, connection));
+        db->run(u"CREATE INDEX AuditTrail_at ON AuditTrail (at)"_s);
+        db->run(u"CREATE INDEX AuditTrail_operator ON AuditTrail (operator_name, id)"_s);
+        const QString indexes =
+            db->isSQLite() ? u"SELECT lower(name) FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                             "'AuditTrail' AND sql IS NOT NULL ORDER BY 1"_s
+                           : u"SELECT indexname FROM pg_indexes WHERE tablename = 'audittrail' AND "
+                             "indexname <> 'audittrail_pkey' ORDER BY 1"_s;
+        QCOMPARE(column(*db, indexes),
+                 (QStringList{u"audittrail_at"_s, u"audittrail_number"_s, u"audittrail_operator"_s}));
+        db = std::make_unique<Database>();
+        QString error;
+        QVERIFY2(db->open(connection, dir_.path(), error), qPrintable(error));
+        QCOMPARE(column(*db, indexes), QStringList{u"audittrail_number"_s});
+        db->setOperatorName(u"王五"_s);
+        AuditTrail::record(*db, AuditTrail::Action::Backup);
+        AuditTrail::Filter filter;
+        filter.operatorName = u"王五"_s;
+        filter.from = QDate::currentDate();
+        QCOMPARE(trail(*db, filter), QStringList{u"王五|备份数据库||"_s});
     }
 
     // Pages of a long trail follow each other without gaps or repeats, newest first, and the CSV holds every
