@@ -52,6 +52,24 @@ protected:
         rows_.amounts_[c] = amount;
         rows_.starts_[c + 1] = rows_.bytes_.size();
     }
+    // An amount cell as the list shows it; false (nothing added) for no amount.
+    bool addAmount(int column, std::optional<Money> money) {
+        if (!money)
+            return false;
+        rows_.bytes_ += money->toFixed2Ascii();
+        endCell(column, false, money);
+        return true;
+    }
+    // A date cell from its stored text, cut to what the list shows; false (nothing added) for a text in
+    // another form.
+    bool addStoredDate(int column, std::string_view text) {
+        const int shown = shownDateLength(text.data(), qsizetype(text.size()));
+        if (shown == 0)
+            return false;
+        rows_.bytes_.append(text.substr(0, static_cast<size_t>(shown)));
+        endCell(column, false, std::nullopt);
+        return true;
+    }
     // A cell from the driver's value, shown by displayText.
     void addValue(int column, const QVariant& value) {
         const ValueType t = type(column);
@@ -123,23 +141,10 @@ private:
                 money = Money::fromDouble(sqlite3_column_double(query, column));
             else if (storage == SQLITE_INTEGER)
                 money = Money::fromYuan(sqlite3_column_int64(query, column));
-            if (!money)
-                return false;
-            bytes() += money->toFixed2Ascii();
-            endCell(column, false, money);
-            return true;
+            return addAmount(column, money);
         }
-        case ValueType::DateTime: {
-            if (storage != SQLITE_TEXT)
-                return false;
-            const std::string_view text = columnText(column);
-            const int shown = shownDateLength(text.data(), qsizetype(text.size()));
-            if (shown == 0)
-                return false;
-            bytes().append(text.substr(0, static_cast<size_t>(shown)));
-            endCell(column, false, std::nullopt);
-            return true;
-        }
+        case ValueType::DateTime:
+            return storage == SQLITE_TEXT && addStoredDate(column, columnText(column));
         }
         return false;
     }
@@ -311,20 +316,10 @@ private:
                 if (error == std::errc() && end == text.data() + text.size())
                     money = Money::fromYuan(value);
             }
-            if (!money)
-                return false;
-            bytes() += money->toFixed2Ascii();
-            endCell(column, false, money);
-            return true;
+            return addAmount(column, money);
         }
-        case Form::DateTime: {
-            const int shown = shownDateLength(text.data(), qsizetype(text.size()));
-            if (shown == 0)
-                return false;
-            bytes().append(text.substr(0, static_cast<size_t>(shown)));
-            endCell(column, false, std::nullopt);
-            return true;
-        }
+        case Form::DateTime:
+            return addStoredDate(column, text);
         case Form::Other:
             return false;
         }
