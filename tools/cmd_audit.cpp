@@ -6,6 +6,7 @@
 
 #include "data/AuditTrail.h"
 #include "data/Database.h"
+#include "data/NewestFirst.h"
 #include "data/WholeFile.h"
 #include "invoice/ValueTypes.h"
 
@@ -55,16 +56,12 @@ int audit(QStringList args) {
             return 0;
         }
         ToolIo::out(AuditTrail::headings().join(u'\t'));
-        std::optional<qint64> before;
-        for (;;) {
-            constexpr int Batch = 1000;
-            const auto entries = AuditTrail::page(db, filter, before, Batch);
-            for (const AuditTrail::Entry& entry : entries)
-                ToolIo::out(AuditTrail::texts(entry).join(u'\t'));
-            if (static_cast<int>(entries.size()) < Batch)
-                break;
-            before = entries.back().id;
-        }
+        NewestFirst::forEach([&](std::optional<qint64> before,
+                                 int limit) { return AuditTrail::page(db, filter, before, limit); },
+                             [](const AuditTrail::Entry& entry) {
+                                 ToolIo::out(AuditTrail::texts(entry).join(u'\t'));
+                                 return true;
+                             });
     } catch (const DbError& e) {
         ToolIo::err(u"查询失败：%1"_s.arg(e.message()));
         return 1;

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "data/Database.h"
+#include "data/NewestFirst.h"
 #include "data/WholeFile.h"
 #include "invoice/ValueTypes.h"
 #include "storage/VoidArchive.h"
@@ -100,16 +101,12 @@ int listVoided(QStringList args) {
         }
         // Tab-separated lines under a heading line, a page at a time.
         ToolIo::out(VoidArchive::headings().join(u'\t'));
-        std::optional<qint64> before;
-        for (;;) {
-            constexpr int Batch = 1000;
-            const auto entries = VoidArchive::page(db, *kind, search, before, Batch);
-            for (const VoidArchive::VoidedInvoice& voided : entries)
-                ToolIo::out(VoidArchive::texts(voided).join(u'\t'));
-            if (static_cast<int>(entries.size()) < Batch)
-                break;
-            before = entries.back().id;
-        }
+        NewestFirst::forEach([&](std::optional<qint64> before,
+                                 int limit) { return VoidArchive::page(db, *kind, search, before, limit); },
+                             [](const VoidArchive::VoidedInvoice& voided) {
+                                 ToolIo::out(VoidArchive::texts(voided).join(u'\t'));
+                                 return true;
+                             });
     } catch (const DbError& e) {
         ToolIo::err(u"查询失败：%1"_s.arg(e.message()));
         return 1;

@@ -5,6 +5,7 @@
 
 #include "data/Csv.h"
 #include "data/Database.h"
+#include "data/NewestFirst.h"
 #include "data/OwnTables.h"
 
 using namespace Qt::StringLiterals;
@@ -104,27 +105,20 @@ QStringList texts(const Entry& entry) {
 }
 
 bool writeCsv(QIODevice& out, Database& db, const Filter& filter, QString& error) {
-    constexpr int Batch = 1000;
     Csv::Writer writer(out);
     QStringList fields;
     for (const QString& heading : headings())
         fields << Csv::field(heading);
     if (!writer.writeRow(fields, error))
         return false;
-    std::optional<qint64> before;
-    for (;;) {
-        const std::vector<Entry> entries = page(db, filter, before, Batch);
-        for (const Entry& entry : entries) {
+    return NewestFirst::forEach(
+        [&](std::optional<qint64> before, int limit) { return page(db, filter, before, limit); },
+        [&](const Entry& entry) {
             fields.clear();
             for (const QString& text : texts(entry))
                 fields << Csv::textField(text);
-            if (!writer.writeRow(fields, error))
-                return false;
-        }
-        if (static_cast<int>(entries.size()) < Batch)
-            return true;
-        before = entries.back().id;
-    }
+            return writer.writeRow(fields, error);
+        });
 }
 
 QString shortValue(const QString& text) {

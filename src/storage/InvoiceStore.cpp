@@ -5,15 +5,12 @@
 #include <QSqlRecord>
 #include <QVariantList>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <memory>
 
 #include "data/AuditTrail.h"
 #include "data/Database.h"
-#include "data/SqliteBinding.h"
 #include "invoice/InvoiceTotals.h"
 #include "invoice/Money.h"
 #include "invoice/ValueTypes.h"
@@ -146,8 +143,8 @@ std::optional<ReadyInvoice> readyInvoice(const Invoice& invoice, SaveResult& res
 } // namespace
 
 // The statements that write one kind's table while its write lock is held, each prepared on first use and
-// then reused: the duplicate check, the largest ID, the insert of an invoice's rows (one statement for all
-// of them, one per count of rows), the removal of a replaced invoice.
+// then reused: the duplicate check and the largest ID here, the insert of an invoice's rows (one statement
+// for all of them, one per count of rows) and the removal of a replaced invoice kept by the connection.
 class KindWriter {
 public:
     KindWriter(Database& db, const Kind& kind) : db_(db), kind_(kind) {}
@@ -168,18 +165,14 @@ public:
         return largest;
     }
     void remove(const QString& number) {
-        QSqlQuery& query = prepared(removal_, u"DELETE FROM %1 WHERE 发票号码 = ?"_s);
-        run(query, {number});
-        query.finish();
+        db_.runKept(u"DELETE FROM %1 WHERE 发票号码 = ?"_s.arg(kind_.table), {number});
     }
     // Inserts the rows with the IDs from firstId on, and the trail's entry when there is one; every column
-    // of the kind is written, an unset one as null. On SQLite through the library's own interface (the
-    // driver's binding by position costs more than the insert), binding each value as the driver does; on
-    // a server rows and entry in one statement, so that keeping the trail costs no round trip.
+    // of the kind is written, an unset one as null. The statements are the connection's kept ones; on a
+    // server rows and entry go in one statement, so that keeping the trail costs no round trip.
     void insert(int firstId, const std::vector<RowToWrite>& rows, const std::optional<QVariantList>& entry) {
-        const size_t count = rows.size();
         QVariantList values;
-        values.reserve(qsizetype(count * (kind_.columns.size() + 1)));
+        values.reserve(qsizetype(rows.size() * (kind_.columns.size() + 1)));
         int id = firstId;
         for (const RowToWrite& row : rows) {
             values << id++;
@@ -190,64 +183,46 @@ public:
                 values << (set ? row.values[next++] : QVariant());
             }
         }
-        if (sqlite3* handle = db_.sqliteHandle()) {
-            insertNatively(handle, count, values);
-            if (entry)
-                db_.runKept(AuditTrail::insertSql(), *entry);
-            return;
+        const QString& sql = insertSql(rows.size());
+        if (!entry) {
+            db_.runKept(sql, values);
+        } else if (db_.isSQLite()) {
+            db_.runKept(sql, values);
+            db_.runKept(AuditTrail::insertSql(), *entry);
+        } else {
+            // The entry's placeholders come first.
+            db_.runKept(u"WITH entry AS (%1) %2"_s.arg(AuditTrail::insertSql(), sql), *entry + values);
         }
-        auto& inserts = entry ? insertsWithEntry_ : inserts_;
-        if (inserts.size() < count)
-            inserts.resize(count);
-        std::unique_ptr<QSqlQuery>& query = inserts[count - 1];
-        if (!query) {
-            query = std::make_unique<QSqlQuery>(db_.connection());
-            prepare(*query, entry ? u"WITH entry AS (%1) %2"_s.arg(AuditTrail::insertSql(), insertSql(count))
-                                  : insertSql(count));
-        }
-        run(*query, entry ? *entry + values : values); // the entry's placeholders come first
-        query->finish();
     }
 
 private:
-    using SqliteStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-
-    QString insertSql(size_t rows) const {
-        QStringList columns{u"ID"_s};
-        for (const Column& column : kind_.columns)
-            columns << column.name;
-        const QString row = u"("_s + QStringList(columns.size(), u"?"_s).join(u", "_s) + u")"_s;
-        return u"INSERT INTO %1 (%2) VALUES "_s.arg(kind_.table, columns.join(u", "_s)) +
-               QStringList(qsizetype(rows), row).join(u", "_s);
-    }
-
-    void insertNatively(sqlite3* handle, size_t rows, const QVariantList& values) {
-        auto fail = [&] { throw DbError(QString::fromUtf8(sqlite3_errmsg(handle))); };
-        while (sqliteInserts_.size() < rows)
-            sqliteInserts_.emplace_back(nullptr, sqlite3_finalize);
-        SqliteStatement& statement = sqliteInserts_[rows - 1];
-        if (!statement) {
-            const QByteArray sql = insertSql(rows).toUtf8();
-            sqlite3_stmt* raw = nullptr;
-            if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-                fail();
-            statement.reset(raw);
+    // The insert of rows rows (the table name comes from the kinds table), made once per count.
+    const QString& insertSql(size_t rows) {
+        if (insertSqls_.size() < rows)
+            insertSqls_.resize(rows);
+        QString& sql = insertSqls_[rows - 1];
+        if (sql.isEmpty()) {
+            QStringList columns{u"ID"_s};
+            for (const Column& column : kind_.columns)
+                columns << column.name;
+            const QString row = u"("_s + QStringList(columns.size(), u"?"_s).join(u", "_s) + u")"_s;
+            sql = u"INSERT INTO %1 (%2) VALUES "_s.arg(kind_.table, columns.join(u", "_s)) +
+                  QStringList(qsizetype(rows), row).join(u", "_s);
         }
-        if (runWithValues(statement.get(), values) != SQLITE_DONE)
-            fail();
+        return sql;
     }
 
     QSqlQuery& prepared(std::unique_ptr<QSqlQuery>& query, const QString& sql) {
         if (!query) {
             query = std::make_unique<QSqlQuery>(db_.connection());
-            prepare(*query, sql.arg(kind_.table)); // the table name comes from the kinds table
+            query->setForwardOnly(true);
+            if (!query->prepare(sql.arg(kind_.table))) { // the table name comes from the kinds table
+                const QString error = sqlErrorText(query->lastError());
+                query.reset(); // prepared again next time
+                throw DbError(error);
+            }
         }
         return *query;
-    }
-    void prepare(QSqlQuery& query, const QString& sql) {
-        query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            throw DbError(sqlErrorText(query.lastError()));
     }
     void run(QSqlQuery& query, const QVariantList& values) {
         for (int i = 0; i < values.size(); ++i)
@@ -258,9 +233,8 @@ private:
 
     Database& db_;
     const Kind& kind_;
-    std::unique_ptr<QSqlQuery> storedCheck_, largest_, removal_;
-    std::vector<std::unique_ptr<QSqlQuery>> inserts_, insertsWithEntry_; // by count of rows
-    std::vector<SqliteStatement> sqliteInserts_;
+    std::unique_ptr<QSqlQuery> storedCheck_, largest_;
+    std::vector<QString> insertSqls_; // by count of rows
 };
 
 namespace {

@@ -10,6 +10,7 @@
 #include "data/AuditTrail.h"
 #include "data/Csv.h"
 #include "data/Database.h"
+#include "data/NewestFirst.h"
 #include "invoice/ValueTypes.h"
 #include "storage/InvoiceStore.h"
 #include "storage/StoreDialect.h"
@@ -232,29 +233,22 @@ QStringList texts(const VoidedInvoice& voided) {
 }
 
 bool writeCsv(QIODevice& out, Database& db, const Kind& kind, const VoidSearch& search, QString& error) {
-    constexpr int Batch = 1000;
     Csv::Writer writer(out);
     QStringList fields;
     for (const QString& heading : headings())
         fields << Csv::field(heading);
     if (!writer.writeRow(fields, error))
         return false;
-    std::optional<qint64> before;
-    for (;;) {
-        const std::vector<VoidedInvoice> entries = page(db, kind, search, before, Batch);
-        for (const VoidedInvoice& voided : entries) {
+    return NewestFirst::forEach(
+        [&](std::optional<qint64> before, int limit) { return page(db, kind, search, before, limit); },
+        [&](const VoidedInvoice& voided) {
             fields.clear();
             const QStringList cells = texts(voided);
             for (int i = 0; i < cells.size(); ++i)
                 // The total is a number (a negative one stays as it is); the rest is text.
                 fields << (i == 3 ? Csv::field(cells.at(i)) : Csv::textField(cells.at(i)));
-            if (!writer.writeRow(fields, error))
-                return false;
-        }
-        if (static_cast<int>(entries.size()) < Batch)
-            return true;
-        before = entries.back().id;
-    }
+            return writer.writeRow(fields, error);
+        });
 }
 
 } // namespace VoidArchive
