@@ -10,6 +10,7 @@
 
 #include "common/AppState.h"
 #include "common/Prompter.h"
+#include "data/Database.h"
 #include "storage/Schema.h"
 
 namespace Shots {
@@ -47,6 +48,18 @@ inline bool makeProgramDir(const QString& dir, AppState& state) {
     }
     state.appDir = dir + u'/';
     state.connectionString = QStringLiteral("Provider=SQLite;Data Source=data/BKdata.mdb");
+    return true;
+}
+
+// makeProgramDir, and data opened on its database. Returns false with a warning when either fails.
+inline bool openProgramDir(const QString& dir, AppState& state, Database& data) {
+    if (!makeProgramDir(dir, state))
+        return false;
+    QString error;
+    if (!data.open(state.connectionString, state.appDir, error)) {
+        qWarning("%s", qUtf8Printable(error));
+        return false;
+    }
     return true;
 }
 

@@ -29,14 +29,9 @@ int main(int argc, char* argv[]) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir dir;
     AppState state;
-    if (!Shots::makeProgramDir(dir.path(), state))
-        return 1;
-    QString error;
     Database data;
-    if (!data.open(state.connectionString, state.appDir, error)) {
-        qWarning("%s", qUtf8Printable(error));
+    if (!Shots::openProgramDir(dir.path(), state, data))
         return 1;
-    }
     const Operators::Access admin{true, u"admin"_s};
     Operators::add(data, admin, {0, u"李四"_s, u"男"_s, QDate(2020, 3, 1), u"110101198001010011"_s, {}, {}},
                    u"li-password"_s);

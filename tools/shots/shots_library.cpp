@@ -62,14 +62,9 @@ int main(int argc, char* argv[]) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir dir;
     AppState state;
-    if (!Shots::makeProgramDir(dir.path(), state))
-        return 1;
-    QString error;
     Database data;
-    if (!data.open(state.connectionString, state.appDir, error)) {
-        qWarning("%s", qUtf8Printable(error));
+    if (!Shots::openProgramDir(dir.path(), state, data))
         return 1;
-    }
     const Kind& rental = kindOf(InvoiceKind::Rental);
     const Kind& construction = kindOf(InvoiceKind::Construction);
     bool stored = store(data, rental, u"20091101"_s, u"上海明达软件有限公司"_s, 3, u"1200"_s, 2) &&

@@ -110,14 +110,9 @@ int main(int argc, char* argv[]) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir dir;
     AppState state;
-    if (!Shots::makeProgramDir(dir.path(), state))
-        return 1;
-    QString error;
     Database data;
-    if (!data.open(state.connectionString, state.appDir, error)) {
-        qWarning("%s", qUtf8Printable(error));
+    if (!Shots::openProgramDir(dir.path(), state, data))
         return 1;
-    }
     state.isAdministrator = true;
     state.operatorName = u"admin"_s;
     Shots::SilentPrompter prompter;

@@ -48,14 +48,9 @@ int main(int argc, char* argv[]) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir dir;
     AppState state;
-    if (!Shots::makeProgramDir(dir.path(), state))
-        return 1;
-    QString error;
     Database data;
-    if (!data.open(state.connectionString, state.appDir, error)) {
-        qWarning("%s", qUtf8Printable(error));
+    if (!Shots::openProgramDir(dir.path(), state, data))
         return 1;
-    }
     // A morning at the desk: logins, saves, a correction in the library, two voids, a new operator.
     const Kind& kind = kindOf(InvoiceKind::Rental);
     Login::check(data, u"张三"_s, u"wrong"_s);
