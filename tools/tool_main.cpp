@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cerrno>
@@ -110,19 +109,9 @@ QString takeOption(QStringList& args, const QString& name, bool* ok) {
     return value;
 }
 bool writeWholeFile(const QString& path, const std::function<bool(QIODevice& out, QString& error)>& write) {
-    QSaveFile file(path);
     QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
-        err(u"无法写入文件 %1：%2"_s.arg(path, file.errorString()));
-        return false;
-    }
-    if (!write(file, error)) {
-        file.cancelWriting();
+    if (!WholeFile::writeStream(path, write, error)) {
         err(error);
-        return false;
-    }
-    if (!WholeFile::finish(file, error)) {
-        err(u"无法写入文件 %1：%2"_s.arg(path, error));
         return false;
     }
     return true;

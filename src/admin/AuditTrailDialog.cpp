@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -20,6 +19,7 @@
 #include "common/PagedListModel.h"
 #include "common/Prompter.h"
 #include "data/Database.h"
+#include "data/WholeFile.h"
 #include "invoice/ValueTypes.h"
 
 using namespace Qt::StringLiterals;
@@ -171,18 +171,17 @@ bool AuditTrailDialog::exportCsv(const QString& path) {
         prompter_.warn(u"只有管理员可以查看操作日志。"_s);
         return false;
     }
-    QSaveFile file(path);
     QString error;
+    bool written = false;
     try {
-        if (!file.open(QIODevice::WriteOnly))
-            error = file.errorString();
-        else if (AuditTrail::writeCsv(file, data_, filter(), error) && !file.commit())
-            error = file.errorString();
+        written = WholeFile::writeStream(
+            path,
+            [&](QIODevice& out, QString& cause) { return AuditTrail::writeCsv(out, data_, filter(), cause); },
+            error);
     } catch (const DbError& e) {
         error = e.message();
     }
-    if (!error.isEmpty()) {
-        file.cancelWriting();
+    if (!written) {
         prompter_.fail(u"导出失败！"_s, error);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "data/WholeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -61,6 +62,23 @@ bool finish(QSaveFile& file, QString& cause) {
         return false;
     }
     return true;
+}
+
+bool writeStream(const QString& path, const std::function<bool(QIODevice& out, QString& cause)>& produce,
+                 QString& cause) {
+    auto fileFailed = [&](const QString& reason) {
+        cause = u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fileFailed(file.errorString());
+    if (!produce(file, cause)) {
+        file.cancelWriting();
+        return false;
+    }
+    QString reason;
+    return finish(file, reason) || fileFailed(reason);
 }
 
 bool write(const QString& path, const QByteArray& bytes, QString& cause, WriteOptions options) {

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 class QSaveFile;
 
 // Files that are either written whole or left as they were. A QSaveFile writes beside its file and puts the
@@ -15,6 +19,13 @@ namespace WholeFile {
 // disk, and puts it in place. On failure the new file is discarded (the old one, if any, stays as it was),
 // and cause is set to what went wrong.
 bool finish(QSaveFile& file, QString& cause);
+
+// Writes the whole content of path through a QSaveFile: produce writes it (false with cause set when it
+// cannot), then finish(). A failure of the file itself sets cause to "无法写入文件 PATH：reason"; a failure
+// of produce leaves its own cause. Either way the old file, if any, stays as it was. What produce throws
+// passes through, the new file discarded.
+bool writeStream(const QString& path, const std::function<bool(QIODevice& out, QString& cause)>& produce,
+                 QString& cause);
 
 // How write() goes about its file.
 struct WriteOptions {

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "common/PagedListModel.h"
 #include "common/Prompter.h"
 #include "data/Database.h"
+#include "data/WholeFile.h"
 #include "library/InvoiceLibraryDialog.h"
 
 using namespace Qt::StringLiterals;
@@ -170,18 +170,19 @@ void VoidedInvoicesDialog::chooseCsvFile() {
 }
 
 bool VoidedInvoicesDialog::exportCsv(const QString& path) {
-    QSaveFile file(path);
     QString error;
+    bool written = false;
     try {
-        if (!file.open(QIODevice::WriteOnly))
-            error = file.errorString();
-        else if (VoidArchive::writeCsv(file, data_, listedKind(), listed_, error) && !file.commit())
-            error = file.errorString();
+        written = WholeFile::writeStream(
+            path,
+            [&](QIODevice& out, QString& cause) {
+                return VoidArchive::writeCsv(out, data_, listedKind(), listed_, cause);
+            },
+            error);
     } catch (const DbError& e) {
         error = e.message();
     }
-    if (!error.isEmpty()) {
-        file.cancelWriting();
+    if (!written) {
         prompter_.fail(u"导出失败！"_s, error);
         return false;
     }
