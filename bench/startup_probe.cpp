@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
                 new QLabel(QStringLiteral(u"地税发票打印系统\n操作员  操作员:  密  码:\n登 陆  退 出\n"
                                           u"配置数据库,不正确本程序将无法运行"),
                            &window);
-            label->setFont(songFont(13));
+            label->setFont(LoginDialog::windowFont());
             label->setGeometry(0, 0, 299, 184);
         }
         window.show();

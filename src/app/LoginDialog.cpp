@@ -1,8 +1,8 @@
 #include "app/LoginDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,7 +43,7 @@ LoginDialog::LoginDialog(AppState& state, Database& data, Prompter& prompter, QW
     setWindowTitle(u"地税发票打印系统"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    const QFont song = songFont(13);
+    const QFont song = windowFont();
     setFont(song);
     setFixedSize(299, ShortHeight);
 
@@ -139,8 +139,28 @@ bool LoginDialog::readConfig(AppState& state, QString& error) {
     return ConfigFile::readConnectionString(state.appDir, state.connectionString, error);
 }
 
+QFont LoginDialog::windowFont() {
+    const QString family = installedSongFamily();
+    if (family.isEmpty())
+        return songFont(13);
+    // The installed face by its own name alone: a list with 宋体 after it has the first text look that name
+    // up among the system's aliases and match fonts for it. Unhinted: the system's light hinting runs the
+    // automatic hinter, which studies the whole face, tens of thousands of glyphs, before the first text is
+    // drawn; at this size the glyphs differ from hinted ones by shades of grey only.
+    QFont font(family);
+    font.setPixelSize(13);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 bool LoginDialog::run(AppState& state, Database& data, Prompter& prompter, const LoginWatch& watch) {
+    // Edit boxes lay out their empty text in the application's font as they are made, before they take the
+    // window's: with the window's font as the application's meanwhile, no second face is loaded before the
+    // window stands. Windows opened later keep the system's font.
+    const QFont systemFont = QApplication::font();
+    QApplication::setFont(windowFont());
     LoginDialog login(state, data, prompter);
+    QApplication::setFont(systemFont);
     login.watch_ = watch;
     return login.exec() == QDialog::Accepted;
 }

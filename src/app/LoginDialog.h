@@ -32,6 +32,9 @@ public:
     // the connection open). watch: what a start-up measurement watches.
     static bool run(AppState& state, Database& data, Prompter& prompter, const LoginWatch& watch = {});
 
+    // The face and size of the window's texts.
+    static QFont windowFont();
+
     // Whether the connection step that follows the first paint is done.
     bool isReady() const { return ready_; }
 

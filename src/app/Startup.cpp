@@ -8,6 +8,7 @@
 
 #include "app/FontWarmUp.h"
 #include "app/LoginDialog.h"
+#include "app/LoginReadAhead.h"
 #include "app/MainWindow.h"
 #include "app/QtPrompter.h"
 #include "common/AppState.h"
@@ -48,6 +49,7 @@ namespace Startup {
 int run(int& argc, char** argv, const LoginWatch& watch) {
     FontWarmUp fonts; // while the application object waits for the display
     ProgramApplication app(argc, argv);
+    LoginReadAhead readAhead; // while the login window is made
     QApplication::setApplicationName(AppText::ApplicationTitle);
     // Qt's own texts (dialog buttons, the edit boxes' context menus, file and print dialogs) in Chinese.
     QTranslator qtTexts;

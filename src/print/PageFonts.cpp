@@ -16,6 +16,15 @@ void installPageFonts() {
         QFont::insertSubstitutions(name, substitutes);
 }
 
+QString installedSongFamily() {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : pageFontSubstitutes()) {
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return family;
+    }
+    return {};
+}
+
 QFont songFont(int pixelSize) {
     QFont font(u"宋体"_s);
     for (const QString& family : pageFontSubstitutes()) {
