@@ -19,8 +19,8 @@
 #include <cstring>
 #include <optional>
 
-#include "app/FontWarmUp.h"
 #include "app/LoginDialog.h"
+#include "app/ReadAhead.h"
 #include "app/Startup.h"
 #include "print/PageFonts.h"
 
@@ -54,9 +54,9 @@ int main(int argc, char* argv[]) {
     sinceMain.start();
     const bool empty = argc > 1 && std::strcmp(argv[1], "empty") == 0;
     if (empty || (argc > 1 && std::strcmp(argv[1], "text") == 0)) {
-        std::optional<FontWarmUp> fonts;
+        std::optional<ReadAhead> fonts;
         if (!empty)
-            fonts.emplace(); // the font configuration read ahead as the program does
+            fonts.emplace(readFontConfiguration); // the font configuration read ahead as the program does
         QApplication app(argc, argv);
         if (fonts)
             fonts->finish();

@@ -6,11 +6,10 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/FontWarmUp.h"
 #include "app/LoginDialog.h"
-#include "app/LoginReadAhead.h"
 #include "app/MainWindow.h"
 #include "app/QtPrompter.h"
+#include "app/ReadAhead.h"
 #include "common/AppState.h"
 #include "data/Database.h"
 #include "print/PageFonts.h"
@@ -47,9 +46,9 @@ private:
 namespace Startup {
 
 int run(int& argc, char** argv, const LoginWatch& watch) {
-    FontWarmUp fonts; // while the application object waits for the display
+    ReadAhead fonts(readFontConfiguration); // while the application object waits for the display
     ProgramApplication app(argc, argv);
-    LoginReadAhead readAhead; // while the login window is made
+    ReadAhead plugins(loadImagePlugins); // while the login window is made
     QApplication::setApplicationName(AppText::ApplicationTitle);
     // Qt's own texts (dialog buttons, the edit boxes' context menus, file and print dialogs) in Chinese.
     QTranslator qtTexts;
