@@ -7,7 +7,7 @@
 # login's ending as the window's 退 出 does. Medians are reported.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-15}
+runs=${1:-41} # enough for medians that hold on a shared machine, where one start-up varies by a third
 dir=${BUILD_DIR:-build/release}
 [ -f "$dir/CMakeCache.txt" ] || BUILD_DIR=$dir scripts/build Release >/dev/null
 cmake --build "$dir" --target taxinvoice-startup-probe taxinvoice-tool >/dev/null
