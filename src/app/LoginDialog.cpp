@@ -1,8 +1,8 @@
 #include "app/LoginDialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -154,13 +154,7 @@ QFont LoginDialog::windowFont() {
 }
 
 bool LoginDialog::run(AppState& state, Database& data, Prompter& prompter, const LoginWatch& watch) {
-    // Edit boxes lay out their empty text in the application's font as they are made, before they take the
-    // window's: with the window's font as the application's meanwhile, no second face is loaded before the
-    // window stands. Windows opened later keep the system's font.
-    const QFont systemFont = QApplication::font();
-    QApplication::setFont(windowFont());
     LoginDialog login(state, data, prompter);
-    QApplication::setFont(systemFont);
     login.watch_ = watch;
     return login.exec() == QDialog::Accepted;
 }

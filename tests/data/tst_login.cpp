@@ -399,13 +399,8 @@ private slots:
         Database data;
         RecordingPrompter prompter;
         QStringList seen;
-        // The window is made with its own font as the application's; the messages of the connection step
-        // and every later window have the system's again.
-        const QFont systemFont = QApplication::font();
-        bool systemFontWhileShown = false;
         LoginWatch watch;
         watch.shown = [&](LoginDialog& w) {
-            systemFontWhileShown = QApplication::font() == systemFont;
             const auto* names = TestUi::child<QComboBox>(&w, "operatorBox");
             seen << u"shown: visible %1, ready %2, open %3, names %4"_s.arg(w.isVisible())
                         .arg(w.isReady())
@@ -424,8 +419,6 @@ private slots:
         QCOMPARE(seen, (QStringList{u"shown: visible 1, ready 0, open 0, names 0"_s,
                                     u"ready: visible 1, ready 1, open 1, names 1"_s}));
         QVERIFY(prompter.prompts.isEmpty());
-        QVERIFY(systemFontWhileShown);
-        QCOMPARE(QApplication::font(), systemFont);
     }
 
     // The look: the title in white bold on a green gradient from the top left to the bottom right, the
