@@ -14,18 +14,13 @@
 #include "common/Prompter.h"
 #include "data/Database.h"
 #include "invoice/ValueTypes.h"
+#include "print/PageFonts.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 // The date edit shows its minimum as an empty date.
 const QDate NoDate(1900, 1, 1);
-
-QFont songFont(int pixels) {
-    QFont font(u"宋体"_s);
-    font.setPixelSize(pixels);
-    return font;
-}
 } // namespace
 
 OperatorsDialog::OperatorsDialog(AppState& state, Database& data, Prompter& prompter, QWidget* parent)

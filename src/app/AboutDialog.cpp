@@ -4,6 +4,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "print/PageFonts.h"
+
 using namespace Qt::StringLiterals;
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
@@ -16,9 +18,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     makerLines->setGeometry(24, 96, 280, 140);
     makerLines->setWordWrap(true);
     makerLines->setAttribute(Qt::WA_TranslucentBackground);
-    QFont song(u"宋体"_s);
-    song.setPixelSize(13);
-    makerLines->setFont(song);
+    makerLines->setFont(songFont(13));
     makerLines->setStyleSheet(u"QLabel { color: red; background: transparent; }"_s);
     makerLines->setText(u"地税发票打印系统\n"
                         "供地方税务局开具租赁、建筑、转让不动产、服务行业、无形资产发票。\n\n"
@@ -35,8 +35,7 @@ void AboutDialog::paintEvent(QPaintEvent*) {
     sky.setColorAt(1, QColor(0xE8, 0xF5, 0xE9));
     painter.fillRect(rect(), sky);
     painter.setPen(QColor(0x1B, 0x5E, 0x20));
-    QFont title(u"宋体"_s);
-    title.setPixelSize(24);
+    QFont title = songFont(24);
     title.setBold(true);
     painter.setFont(title);
     painter.drawText(QRect(0, 24, width(), 48), Qt::AlignCenter, u"地税发票打印系统"_s);

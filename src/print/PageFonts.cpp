@@ -26,13 +26,10 @@ QString installedSongFamily() {
 }
 
 QFont songFont(int pixelSize) {
+    const QString family = installedSongFamily();
     QFont font(u"宋体"_s);
-    for (const QString& family : pageFontSubstitutes()) {
-        if (QFontDatabase::hasFamily(family)) {
-            font.setFamilies({family, u"宋体"_s});
-            break;
-        }
-    }
+    if (!family.isEmpty())
+        font.setFamilies({family, u"宋体"_s});
     font.setPixelSize(pixelSize);
     return font;
 }

@@ -165,7 +165,9 @@ public:
         return largest;
     }
     void remove(const QString& number) {
-        db_.runKept(u"DELETE FROM %1 WHERE 发票号码 = ?"_s.arg(kind_.table), {number});
+        if (removalSql_.isEmpty())
+            removalSql_ = u"DELETE FROM %1 WHERE 发票号码 = ?"_s.arg(kind_.table);
+        db_.runKept(removalSql_, {number});
     }
     // Inserts the rows with the IDs from firstId on, and the trail's entry when there is one; every column
     // of the kind is written, an unset one as null. The statements are the connection's kept ones; on a
@@ -183,31 +185,35 @@ public:
                 values << (set ? row.values[next++] : QVariant());
             }
         }
-        const QString& sql = insertSql(rows.size());
+        const InsertTexts& sql = insertTexts(rows.size());
         if (!entry) {
-            db_.runKept(sql, values);
+            db_.runKept(sql.rows, values);
         } else if (db_.isSQLite()) {
-            db_.runKept(sql, values);
+            db_.runKept(sql.rows, values);
             db_.runKept(AuditTrail::insertSql(), *entry);
         } else {
-            // The entry's placeholders come first.
-            db_.runKept(u"WITH entry AS (%1) %2"_s.arg(AuditTrail::insertSql(), sql), *entry + values);
+            db_.runKept(sql.withEntry, *entry + values);
         }
     }
 
 private:
-    // The insert of rows rows (the table name comes from the kinds table), made once per count.
-    const QString& insertSql(size_t rows) {
-        if (insertSqls_.size() < rows)
-            insertSqls_.resize(rows);
-        QString& sql = insertSqls_[rows - 1];
-        if (sql.isEmpty()) {
+    // The insert of a count of rows, alone and on a server with the trail's entry in front of it (the
+    // entry's placeholders first); made once per count. The table name comes from the kinds table.
+    struct InsertTexts {
+        QString rows, withEntry;
+    };
+    const InsertTexts& insertTexts(size_t rows) {
+        if (inserts_.size() < rows)
+            inserts_.resize(rows);
+        InsertTexts& sql = inserts_[rows - 1];
+        if (sql.rows.isEmpty()) {
             QStringList columns{u"ID"_s};
             for (const Column& column : kind_.columns)
                 columns << column.name;
             const QString row = u"("_s + QStringList(columns.size(), u"?"_s).join(u", "_s) + u")"_s;
-            sql = u"INSERT INTO %1 (%2) VALUES "_s.arg(kind_.table, columns.join(u", "_s)) +
-                  QStringList(qsizetype(rows), row).join(u", "_s);
+            sql.rows = u"INSERT INTO %1 (%2) VALUES "_s.arg(kind_.table, columns.join(u", "_s)) +
+                       QStringList(qsizetype(rows), row).join(u", "_s);
+            sql.withEntry = u"WITH entry AS (%1) %2"_s.arg(AuditTrail::insertSql(), sql.rows);
         }
         return sql;
     }
@@ -234,7 +240,8 @@ private:
     Database& db_;
     const Kind& kind_;
     std::unique_ptr<QSqlQuery> storedCheck_, largest_;
-    std::vector<QString> insertSqls_; // by count of rows
+    std::vector<InsertTexts> inserts_; // by count of rows
+    QString removalSql_;
 };
 
 namespace {

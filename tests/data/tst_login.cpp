@@ -399,20 +399,18 @@ private slots:
         Database data;
         RecordingPrompter prompter;
         QStringList seen;
-        LoginWatch watch;
-        watch.shown = [&](LoginDialog& w) {
+        const auto note = [&](const QString& moment, LoginDialog& w) {
             const auto* names = TestUi::child<QComboBox>(&w, "operatorBox");
-            seen << u"shown: visible %1, ready %2, open %3, names %4"_s.arg(w.isVisible())
+            seen << u"%1: visible %2, ready %3, open %4, names %5"_s.arg(moment)
+                        .arg(w.isVisible())
                         .arg(w.isReady())
                         .arg(data.isOpen())
                         .arg(names->count());
         };
+        LoginWatch watch;
+        watch.shown = [&](LoginDialog& w) { note(u"shown"_s, w); };
         watch.ready = [&](LoginDialog& w) {
-            const auto* names = TestUi::child<QComboBox>(&w, "operatorBox");
-            seen << u"ready: visible %1, ready %2, open %3, names %4"_s.arg(w.isVisible())
-                        .arg(w.isReady())
-                        .arg(data.isOpen())
-                        .arg(names->count());
+            note(u"ready"_s, w);
             w.reject(); // as 退 出 does
         };
         QVERIFY(!LoginDialog::run(state, data, prompter, watch));

@@ -12,6 +12,7 @@
 #include "common/AppState.h"
 #include "common/Prompter.h"
 #include "data/Database.h"
+#include "print/PageFonts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
         qWarning("usage: shots_app OUTDIR");
         return 2;
     }
+    installPageFonts(); // as the program does at start-up
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir dir;
     AppState state;
