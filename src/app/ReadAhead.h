@@ -18,9 +18,9 @@ private:
     std::thread thread_;
 };
 
-// Reads the system's font configuration (its files and font caches): the first text a window measures would
-// wait for it. Run it while the application object connects to the display, and finish before the first
-// widget is built.
+// Reads the system's font configuration (its files and font caches), with Type 1 faces left out: the first
+// text a window measures would wait for it. Run it while the application object connects to the display, and
+// finish before the first widget is built.
 void readFontConfiguration();
 
 // Loads the image format plugins, which the first picture read loads (the login window's group box frame is
