@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -40,32 +40,21 @@ QPushButton* button(const QString& caption, QWidget* parent, QRect place) {
 
 LoginDialog::LoginDialog(AppState& state, Database& data, Prompter& prompter, QWidget* parent)
     : QDialog(parent), state_(state), data_(data), prompter_(prompter) {
-    setWindowTitle(u"地税发票打印系统"_s);
+    setWindowTitle(title());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     const QFont song = windowFont();
     setFont(song);
     setFixedSize(299, ShortHeight);
 
-    banner = new QLabel(u"地税发票打印系统"_s, this);
+    // A picture, drawn once: the title's bold face at its size would otherwise be opened, emboldened and
+    // rendered glyph by glyph before the window can stand.
+    banner = new QLabel(this);
     banner->setObjectName(u"banner"_s);
-    banner->setGeometry(1, 0, 297, 81);
-    banner->setAlignment(Qt::AlignCenter);
-    // White bold text on a green gradient from the top left to the bottom right, set through the palette:
-    // a style sheet would build the style sheet machinery before the window can stand.
-    QFont title = song;
-    title.setPixelSize(22);
-    title.setBold(true);
-    banner->setFont(title);
-    QLinearGradient green(0, 0, 1, 1);
-    green.setCoordinateMode(QGradient::ObjectBoundingMode);
-    green.setColorAt(0, QColor(0x1B, 0x5E, 0x20));
-    green.setColorAt(1, QColor(0x66, 0xBB, 0x6A));
-    QPalette colours = banner->palette();
-    colours.setBrush(QPalette::Window, green);
-    colours.setColor(QPalette::WindowText, Qt::white);
-    banner->setPalette(colours);
-    banner->setAutoFillBackground(true);
+    banner->setGeometry(QRect(QPoint(1, 0), BannerSize));
+    // Twice the size on screens of higher density; the file's name gives the picture its density.
+    banner->setPixmap(QPixmap(devicePixelRatio() > 1 ? u":/login/banner@2x.png"_s : u":/login/banner.png"_s));
+    banner->setAccessibleName(title());
 
     operatorGroup = new QGroupBox(u"操作员"_s, this);
     operatorGroup->setObjectName(u"operatorGroup"_s);
@@ -137,6 +126,10 @@ LoginDialog::~LoginDialog() = default;
 bool LoginDialog::readConfig(AppState& state, QString& error) {
     state.appDir = QCoreApplication::applicationDirPath() + u'/';
     return ConfigFile::readConnectionString(state.appDir, state.connectionString, error);
+}
+
+QString LoginDialog::title() {
+    return u"地税发票打印系统"_s;
 }
 
 QFont LoginDialog::windowFont() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 
 #include <functional>
 
@@ -34,6 +35,10 @@ public:
 
     // The face and size of the window's texts.
     static QFont windowFont();
+    // The window's caption, which its banner picture also shows.
+    static QString title();
+    // The banner picture at the top of the window (resources/login/, drawn by tools/banner).
+    static constexpr QSize BannerSize{297, 81};
 
     // Whether the connection step that follows the first paint is done.
     bool isReady() const { return ready_; }

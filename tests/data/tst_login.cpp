@@ -419,9 +419,10 @@ private slots:
         QVERIFY(prompter.prompts.isEmpty());
     }
 
-    // The look: the title in white bold on a green gradient from the top left to the bottom right, the
-    // window's text in the face that "宋体" resolves to, and the connection string's box in its colour
-    // while it waits for an edit and in grey once the focus has left it.
+    // The look: the banner picture with the title in white on a green gradient from the top left to the
+    // bottom right (named for screen readers by the title), the window's text in the face that "宋体"
+    // resolves to, and the connection string's box in its colour while it waits for an edit and in grey
+    // once the focus has left it.
     void look() {
         LoginFixture f;
         QVERIFY(f.open(QString())); // nothing configured: the set-up row is open
@@ -431,10 +432,9 @@ private slots:
         QCOMPARE(w.font().pixelSize(), 13);
 
         auto* banner = TestUi::child<QLabel>(&w, "banner");
-        QCOMPARE(banner->text(), u"地税发票打印系统"_s);
-        QCOMPARE(QFontInfo(banner->font()).family(), QFontInfo(w.font()).family());
-        QCOMPARE(banner->font().pixelSize(), 22);
-        QVERIFY(banner->font().bold());
+        QCOMPARE(banner->accessibleName(), u"地税发票打印系统"_s);
+        QCOMPARE(banner->geometry(), QRect(1, 0, 297, 81));
+        QCOMPARE(banner->pixmap().deviceIndependentSize().toSize(), QSize(297, 81));
         const QImage title = w.grab(banner->geometry()).toImage(); // as it stands in the window
         const auto near = [](QRgb pixel, QColor expected) {
             const QColor got(pixel);
