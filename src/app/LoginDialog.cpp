@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QResource>
 #include <QTimer>
 
 #include "admin/Login.h"
@@ -29,6 +31,20 @@ constexpr int TallHeight = 222;
 const QString PasswordMask = u"******"_s;
 const QString EditColour = u"QLineEdit { background: #F0D7AC; }"_s;
 const QString IdleColour = u"QLineEdit { background: #C8C8C8; }"_s; // the system scroll-bar grey
+
+// The banner picture, kept in the program as bare pixels (rows of red, green and blue), at its size and at
+// twice its size for screens of higher density.
+QPixmap bannerPicture(qreal density) {
+    const int scale = density > 1 ? 2 : 1;
+    const QSize size = LoginDialog::BannerSize * scale;
+    const QResource pixels(scale == 1 ? u":/login/banner.rgb"_s : u":/login/banner@2x.rgb"_s);
+    if (pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != qint64(size.width()) * size.height() * 3)
+        return {};
+    QImage picture(pixels.data(), size.width(), size.height(), size.width() * 3, QImage::Format_RGB888);
+    picture.setDevicePixelRatio(scale);
+    return QPixmap::fromImage(picture); // a copy: the image only borrows the program's bytes
+}
 
 QPushButton* button(const QString& caption, QWidget* parent, QRect place) {
     auto* b = new QPushButton(caption, parent);
@@ -52,8 +68,7 @@ LoginDialog::LoginDialog(AppState& state, Database& data, Prompter& prompter, QW
     banner = new QLabel(this);
     banner->setObjectName(u"banner"_s);
     banner->setGeometry(QRect(QPoint(1, 0), BannerSize));
-    // Twice the size on screens of higher density; the file's name gives the picture its density.
-    banner->setPixmap(QPixmap(devicePixelRatio() > 1 ? u":/login/banner@2x.png"_s : u":/login/banner.png"_s));
+    banner->setPixmap(bannerPicture(devicePixelRatio()));
     banner->setAccessibleName(title());
 
     operatorGroup = new QGroupBox(u"操作员"_s, this);
