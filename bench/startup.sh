@@ -30,7 +30,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   fi
 fi
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+# Each start waits a moment after the one before, so that every window starts on the same idle machine: started
+# back to back, a window's time depended on which one had run just before it (on this machine the ratio moved
+# by up to 0.1 between two orders of the same three windows; with the pause, by no more than between two runs).
+settle=${SETTLE:-0.1}
 once() { # mode -> "wall_ms launch_to_shown_ms shown_ms [ready_ms]"
+  sleep "$settle"
   start=$(date +%s%N)
   inner=$("$work/taxinvoice-startup-probe" "$1" 2>/dev/null | tail -n 1)
   end=$(date +%s%N)
@@ -51,7 +56,7 @@ ew=$(cut -d' ' -f1 "$work/empty.txt" | median); el=$(cut -d' ' -f2 "$work/empty.
 es=$(cut -d' ' -f3 "$work/empty.txt" | median)
 tw=$(cut -d' ' -f1 "$work/text.txt" | median); tl=$(cut -d' ' -f2 "$work/text.txt" | median)
 ts=$(cut -d' ' -f3 "$work/text.txt" | median)
-echo "platform: ${QT_QPA_PLATFORM:-xcb on $DISPLAY}, runs: $runs, medians in ms"
+echo "platform: ${QT_QPA_PLATFORM:-xcb on $DISPLAY}, runs: $runs, medians in ms, ${settle} s between starts"
 echo "commands (in a directory with the probe, data/BKdata.mdb and Config.Ini made by taxinvoice-tool):"
 echo "  $dir/bin/taxinvoice-startup-probe login   (the program's start-up; ends as 退 出 does once ready)"
 echo "  $dir/bin/taxinvoice-startup-probe empty   (an empty QWidget of the same size, same binary)"
